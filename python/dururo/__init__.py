@@ -1,0 +1,1 @@
+"""dururo: derivatives of SQL expressions, written as SQL."""

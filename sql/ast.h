@@ -1,0 +1,1005 @@
+// The syntax tree. Nodes own their children (unique pointers, vectors);
+// copies are explicit (`clone` in sql/tree.h). Every node lists all of its
+// fields, in declaration order, through DURURO_PARTS: that one enumeration
+// drives walks, spans, deep copies, equality and teardown, so they cannot
+// disagree. A field added to a node must be added to its DURURO_PARTS too.
+//
+// Absent optional children are null pointers (ExprPtr) or empty optionals.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <variant>
+#include <vector>
+
+#include "sql/span.h"
+#include "sql/token.h"
+
+#define DURURO_PARTS(...)                                   \
+  auto parts() { return std::tie(__VA_ARGS__); }             \
+  auto parts() const { return std::tie(__VA_ARGS__); }
+
+namespace dururo::sql {
+
+struct SqlExpression;
+struct QueryExpression;
+struct QueryBody;
+struct SqlStatement;
+using ExprPtr = std::unique_ptr<SqlExpression>;
+using QueryPtr = std::unique_ptr<QueryExpression>;
+using BodyPtr = std::unique_ptr<QueryBody>;
+using StmtPtr = std::unique_ptr<SqlStatement>;
+
+// ---------------------------------------------------------------- names
+
+struct SqlIdentifier {
+  std::string text;
+  QuoteMark quote = QuoteMark::None;
+  SourceSpan span;
+  DURURO_PARTS(text, quote, span)
+};
+
+// A dotted name: function names, table names, type names of custom types.
+struct DottedName {
+  std::vector<SqlIdentifier> parts_;
+  DURURO_PARTS(parts_)
+};
+
+// ---------------------------------------------------------------- types
+
+// A data type. `name` is the canonical spelling of the type's kind as the
+// printer writes it ("DOUBLE PRECISION", "INT", "Int32", "VARCHAR",
+// "TIMESTAMP"); `params` the parenthesised arguments as written ("10", "2",
+// "MAX"); `is_unsigned` the MySQL UNSIGNED suffix; `suffix` words printed
+// after everything else ("WITH TIME ZONE"). Composite types keep their element
+// types in `elements` (with `field_names` for struct fields).
+enum class TypeShape : std::uint8_t {
+  Plain,         // NAME[(params)] [UNSIGNED] [suffix]
+  PostfixArray,  // element[] or element[n] (params hold the sizes, "" for none)
+  AngleArray,    // ARRAY<element>
+  Struct,        // STRUCT<a INT, b TEXT> / STRUCT(a INT) / ROW(a INT)
+  Map,           // MAP<k, v> / MAP(k, v)
+  Wrapped,       // Name(inner, ...) such as Nullable(String), LowCardinality(...)
+  Custom,        // a user-defined type: `custom_name` with optional params
+};
+
+struct SqlType {
+  TypeShape shape = TypeShape::Plain;
+  std::string name;
+  std::vector<std::string> params;
+  bool is_unsigned = false;
+  std::string suffix;
+  std::vector<SqlType> elements;
+  std::vector<SqlIdentifier> field_names;
+  DottedName custom_name;
+  DURURO_PARTS(shape, name, params, is_unsigned, suffix, elements, field_names, custom_name)
+};
+
+// ---------------------------------------------------------------- operators
+
+enum class InfixOperator : std::uint8_t {
+  Plus, Minus, Multiply, Divide, Modulo, StringConcat,
+  Gt, Lt, GtEq, LtEq, Eq, NotEq, Spaceship,
+  And, Or, Xor,
+  BitwiseOr, BitwiseAnd, BitwiseXor, ShiftLeft, ShiftRight,
+  IntegerDivide,        // DIV
+  DuckIntegerDivide,    // //
+  MyIntegerMod,         // MOD keyword
+  PgBitwiseXor,         // #
+  PgRegexMatch, PgRegexIMatch, PgRegexNotMatch, PgRegexNotIMatch,  // ~ ~* !~ !~*
+  PgLikeMatch, PgILikeMatch, PgNotLikeMatch, PgNotILikeMatch,      // ~~ ~~* !~~ !~~*
+  Arrow, LongArrow, HashArrow, HashLongArrow,                      // -> ->> #> #>>
+  AtArrow, ArrowAt, HashMinus, AtQuestion, AtAt,                   // @> <@ #- @? @@
+  Question, QuestionAnd, QuestionPipe,                             // ? ?& ?|
+  Overlaps,
+};
+
+enum class UnaryOperator : std::uint8_t {
+  Plus, Minus, Not, BitwiseNot,
+  PgSquareRoot,      // |/
+  PgCubeRoot,        // ||/
+  PgPrefixFactorial, // !!
+  PgAbs,             // @
+};
+
+// ---------------------------------------------------------------- literals
+
+enum class LiteralKind : std::uint8_t { Number, String, Null, Boolean, Placeholder };
+
+struct LiteralValue {
+  LiteralKind kind = LiteralKind::Number;
+  // Number: text as written ("2", "1e3", ".5"); String: the unescaped value;
+  // Boolean: "true"/"false" as written; Placeholder: as written ("?", "$1").
+  std::string text;
+  bool long_flag = false;  // number written with an L suffix
+  StringForm string_form = StringForm::Single;
+  std::string tag;  // dollar-quote tag / string prefix letters
+  DURURO_PARTS(kind, text, long_flag, string_form, tag)
+};
+
+// DATE '2020-01-01', TIMESTAMP '...', JSON '...', and other `type 'string'`.
+struct TypedLiteral {
+  SqlType type;
+  LiteralValue value;
+  DURURO_PARTS(type, value)
+};
+
+// INTERVAL '1' DAY, INTERVAL '1-2' YEAR TO MONTH, INTERVAL 3 HOUR.
+struct IntervalLiteral {
+  ExprPtr value;
+  std::string leading_field;  // upper case, "" when absent
+  std::optional<std::uint64_t> leading_precision;
+  std::string last_field;
+  std::optional<std::uint64_t> fractional_precision;
+  DURURO_PARTS(value, leading_field, leading_precision, last_field, fractional_precision)
+};
+
+// ---------------------------------------------------------------- columns
+
+struct PlainColumn {
+  SqlIdentifier name;
+  DURURO_PARTS(name)
+};
+
+struct QualifiedColumn {
+  std::vector<SqlIdentifier> parts_;
+  DURURO_PARTS(parts_)
+};
+
+// ---------------------------------------------------------------- operations
+
+struct UnaryOperation {
+  UnaryOperator op = UnaryOperator::Minus;
+  ExprPtr operand;
+  DURURO_PARTS(op, operand)
+};
+
+struct BinaryOperation {
+  ExprPtr left;
+  InfixOperator op = InfixOperator::Plus;
+  ExprPtr right;
+  DURURO_PARTS(left, op, right)
+};
+
+struct ParenExpression {
+  ExprPtr inner;
+  DURURO_PARTS(inner)
+};
+
+enum class CastForm : std::uint8_t { Cast, TryCast, SafeCast, DoubleColon };
+
+struct CastFormat {
+  ExprPtr value;      // FORMAT 'fmt'
+  ExprPtr time_zone;  // ... AT TIME ZONE 'tz' (null when absent)
+  DURURO_PARTS(value, time_zone)
+};
+
+struct CastExpression {
+  CastForm form = CastForm::Cast;
+  ExprPtr expr;
+  SqlType type;
+  bool array = false;  // CAST(x AS type ARRAY)
+  std::optional<CastFormat> format;
+  DURURO_PARTS(form, expr, type, array, format)
+};
+
+// ---------------------------------------------------------------- calls
+
+struct OrderByItem {
+  ExprPtr expr;
+  std::optional<bool> ascending;    // ASC / DESC
+  std::optional<bool> nulls_first;  // NULLS FIRST / NULLS LAST
+  DURURO_PARTS(expr, ascending, nulls_first)
+};
+
+enum class SetQuantifier : std::uint8_t { None, All, Distinct };
+
+enum class ArgumentForm : std::uint8_t {
+  Plain,              // an expression
+  Wildcard,           // *
+  QualifiedWildcard,  // t.*
+};
+
+enum class NamedArgOperator : std::uint8_t { None, RightArrow, ColonEquals, Equals, Colon, Value };
+
+struct CallArgument {
+  std::optional<SqlIdentifier> name;  // a named argument
+  NamedArgOperator named_op = NamedArgOperator::None;
+  ArgumentForm form = ArgumentForm::Plain;
+  ExprPtr expr;                          // Plain
+  std::vector<SqlIdentifier> qualifier;  // QualifiedWildcard
+  DURURO_PARTS(name, named_op, form, expr, qualifier)
+};
+
+enum class ArgumentClauseKind : std::uint8_t {
+  OrderBy,       // ORDER BY ...
+  Limit,         // LIMIT n
+  Separator,     // SEPARATOR 'x'
+  IgnoreNulls,   // IGNORE NULLS (inside the parentheses)
+  RespectNulls,  // RESPECT NULLS
+  HavingMax,     // HAVING MAX expr
+  HavingMin,     // HAVING MIN expr
+  OnOverflow,    // ON OVERFLOW ERROR / TRUNCATE ... (text in `words`)
+};
+
+struct ArgumentClause {
+  ArgumentClauseKind kind = ArgumentClauseKind::OrderBy;
+  std::vector<OrderByItem> order_by;
+  ExprPtr value;
+  std::string words;
+  DURURO_PARTS(kind, order_by, value, words)
+};
+
+enum class ArgumentsForm : std::uint8_t {
+  None,      // written without parentheses (CURRENT_TIMESTAMP)
+  List,      // (args)
+  Subquery,  // (SELECT ...)
+};
+
+struct CallArguments {
+  ArgumentsForm form = ArgumentsForm::List;
+  SetQuantifier quantifier = SetQuantifier::None;  // DISTINCT / ALL
+  std::vector<CallArgument> args;
+  std::vector<ArgumentClause> clauses;
+  QueryPtr subquery;
+  DURURO_PARTS(form, quantifier, args, clauses, subquery)
+};
+
+enum class NullTreatment : std::uint8_t { IgnoreNulls, RespectNulls };
+
+enum class FrameUnits : std::uint8_t { Rows, Range, Groups };
+
+enum class FrameBoundKind : std::uint8_t {
+  CurrentRow, UnboundedPreceding, UnboundedFollowing, Preceding, Following
+};
+
+struct FrameBound {
+  FrameBoundKind kind = FrameBoundKind::CurrentRow;
+  ExprPtr offset;  // Preceding / Following
+  DURURO_PARTS(kind, offset)
+};
+
+enum class FrameExclusion : std::uint8_t { None, CurrentRow, Group, Ties, NoOthers };
+
+struct WindowFrame {
+  FrameUnits units = FrameUnits::Rows;
+  FrameBound start;
+  std::optional<FrameBound> end;  // BETWEEN start AND end
+  FrameExclusion exclusion = FrameExclusion::None;
+  DURURO_PARTS(units, start, end, exclusion)
+};
+
+struct WindowSpec {
+  std::optional<SqlIdentifier> base_window;
+  std::vector<ExprPtr> partition_by;
+  std::vector<OrderByItem> order_by;
+  std::optional<WindowFrame> frame;
+  DURURO_PARTS(base_window, partition_by, order_by, frame)
+};
+
+// OVER w or OVER (spec).
+struct WindowType {
+  std::optional<SqlIdentifier> name;
+  WindowSpec spec;  // used when `name` is absent
+  DURURO_PARTS(name, spec)
+};
+
+// Field order is walk order: name, parameters, arguments, FILTER, OVER,
+// WITHIN GROUP.
+struct CallExpression {
+  DottedName name;
+  std::optional<CallArguments> parameters;  // ClickHouse f(params)(args)
+  CallArguments arguments;
+  ExprPtr filter;  // FILTER (WHERE ...)
+  std::optional<NullTreatment> null_treatment;
+  std::optional<WindowType> over;
+  std::vector<OrderByItem> within_group;
+  bool odbc = false;  // {fn ...}
+  DURURO_PARTS(name, parameters, arguments, filter, null_treatment, over, within_group, odbc)
+};
+
+// ---------------------------------------------------------------- conditionals
+
+struct WhenBranch {
+  ExprPtr condition;
+  ExprPtr result;
+  DURURO_PARTS(condition, result)
+};
+
+struct CaseExpression {
+  ExprPtr operand;
+  std::vector<WhenBranch> branches;
+  ExprPtr else_result;
+  DURURO_PARTS(operand, branches, else_result)
+};
+
+enum class IsKind : std::uint8_t {
+  Null, NotNull, True, NotTrue, False, NotFalse, Unknown, NotUnknown,
+  DistinctFrom, NotDistinctFrom,
+};
+
+struct IsTest {
+  ExprPtr expr;
+  IsKind kind = IsKind::Null;
+  ExprPtr other;  // DISTINCT FROM
+  DURURO_PARTS(expr, kind, other)
+};
+
+struct InList {
+  ExprPtr expr;
+  bool negated = false;
+  std::vector<ExprPtr> list;
+  DURURO_PARTS(expr, negated, list)
+};
+
+struct InSubquery {
+  ExprPtr expr;
+  bool negated = false;
+  QueryPtr query;
+  DURURO_PARTS(expr, negated, query)
+};
+
+struct Between {
+  ExprPtr expr;
+  bool negated = false;
+  ExprPtr low;
+  ExprPtr high;
+  DURURO_PARTS(expr, negated, low, high)
+};
+
+enum class LikeKind : std::uint8_t { Like, ILike, SimilarTo, RLike, Regexp, Glob };
+
+struct LikeTest {
+  ExprPtr expr;
+  bool negated = false;
+  LikeKind kind = LikeKind::Like;
+  bool any = false;  // LIKE ANY (...)
+  ExprPtr pattern;
+  ExprPtr escape;
+  DURURO_PARTS(expr, negated, kind, any, pattern, escape)
+};
+
+// expr op ANY/ALL/SOME (subquery or array)
+enum class Quantifier : std::uint8_t { Any, All, Some };
+
+struct QuantifiedComparison {
+  ExprPtr left;
+  InfixOperator op = InfixOperator::Eq;
+  Quantifier quantifier = Quantifier::Any;
+  ExprPtr right;     // an expression (array) ...
+  QueryPtr query;    // ... or a subquery
+  DURURO_PARTS(left, op, quantifier, right, query)
+};
+
+// ---------------------------------------------------------------- special forms
+
+struct CollateExpression {
+  ExprPtr expr;
+  DottedName collation;
+  DURURO_PARTS(expr, collation)
+};
+
+struct AtTimeZone {
+  ExprPtr timestamp;
+  ExprPtr zone;
+  DURURO_PARTS(timestamp, zone)
+};
+
+struct ExtractExpression {
+  std::string field;  // as written, upper-cased keyword or identifier text
+  bool comma_syntax = false;  // EXTRACT(field, expr)
+  ExprPtr expr;
+  DURURO_PARTS(field, comma_syntax, expr)
+};
+
+struct SubstringExpression {
+  ExprPtr expr;
+  ExprPtr from;
+  ExprPtr length;
+  bool special_syntax = true;  // FROM / FOR rather than commas
+  DURURO_PARTS(expr, from, length, special_syntax)
+};
+
+enum class TrimWhere : std::uint8_t { None, Both, Leading, Trailing };
+
+struct TrimExpression {
+  TrimWhere where = TrimWhere::None;
+  ExprPtr what;   // TRIM([where] what FROM expr)
+  ExprPtr expr;
+  std::vector<ExprPtr> characters;  // TRIM(expr, chars) comma form
+  DURURO_PARTS(where, what, expr, characters)
+};
+
+struct PositionExpression {
+  ExprPtr needle;
+  ExprPtr haystack;
+  DURURO_PARTS(needle, haystack)
+};
+
+struct OverlayExpression {
+  ExprPtr expr;
+  ExprPtr what;
+  ExprPtr from;
+  ExprPtr length;
+  DURURO_PARTS(expr, what, from, length)
+};
+
+struct ExistsExpression {
+  bool negated = false;
+  QueryPtr query;
+  DURURO_PARTS(negated, query)
+};
+
+struct SubqueryExpression {
+  QueryPtr query;
+  DURURO_PARTS(query)
+};
+
+struct TupleExpression {
+  std::vector<ExprPtr> items;
+  bool row_keyword = false;  // ROW(a, b)
+  DURURO_PARTS(items, row_keyword)
+};
+
+struct ArrayExpression {
+  std::vector<ExprPtr> items;
+  bool array_keyword = false;  // ARRAY[...] rather than [...]
+  QueryPtr subquery;           // ARRAY(SELECT ...)
+  DURURO_PARTS(items, array_keyword, subquery)
+};
+
+struct SubscriptExpression {
+  ExprPtr expr;
+  bool slice = false;  // a[lower:upper:stride]
+  ExprPtr index;       // a[index]
+  ExprPtr lower;
+  ExprPtr upper;
+  ExprPtr stride;
+  DURURO_PARTS(expr, slice, index, lower, upper, stride)
+};
+
+// (expr).field, or a field taken from the result of a call or subscript.
+struct FieldAccess {
+  ExprPtr expr;
+  SqlIdentifier field;
+  DURURO_PARTS(expr, field)
+};
+
+struct StructField {
+  std::optional<SqlIdentifier> name;  // STRUCT(1 AS a)
+  ExprPtr value;
+  DURURO_PARTS(name, value)
+};
+
+struct StructLiteral {
+  std::optional<SqlType> type;  // STRUCT<a INT>(1)
+  std::vector<StructField> fields;
+  DURURO_PARTS(type, fields)
+};
+
+struct KeyValue {
+  ExprPtr key;
+  ExprPtr value;
+  DURURO_PARTS(key, value)
+};
+
+// MAP {k: v} (map_keyword) or DuckDB's {'k': v}.
+struct MapLiteral {
+  bool map_keyword = false;
+  std::vector<KeyValue> entries;
+  DURURO_PARTS(map_keyword, entries)
+};
+
+struct LambdaExpression {
+  std::vector<SqlIdentifier> params;
+  bool parenthesized = false;
+  ExprPtr body;
+  DURURO_PARTS(params, parenthesized, body)
+};
+
+// ---------------------------------------------------------------- the node
+
+using ExpressionNode = std::variant<
+    PlainColumn, QualifiedColumn, LiteralValue, TypedLiteral, IntervalLiteral, UnaryOperation,
+    BinaryOperation, ParenExpression, CastExpression, CallExpression, CaseExpression, IsTest,
+    InList, InSubquery, Between, LikeTest, QuantifiedComparison, CollateExpression, AtTimeZone,
+    ExtractExpression, SubstringExpression, TrimExpression, PositionExpression, OverlayExpression,
+    ExistsExpression, SubqueryExpression, TupleExpression, ArrayExpression, SubscriptExpression,
+    FieldAccess, StructLiteral, MapLiteral, LambdaExpression>;
+
+struct SqlExpression {
+  ExpressionNode node;
+  SourceSpan span;  // first to last token as parsed; empty for built nodes
+
+  SqlExpression() = default;
+  template <class Node>
+  explicit SqlExpression(Node n, SourceSpan s = {}) : node(std::move(n)), span(s) {}
+  SqlExpression(SqlExpression&&) noexcept = default;
+  SqlExpression& operator=(SqlExpression&&) noexcept = default;
+  SqlExpression(const SqlExpression&) = delete;
+  SqlExpression& operator=(const SqlExpression&) = delete;
+  // Tears children down with a work list, so that arbitrarily deep trees are
+  // released without deep recursion.
+  ~SqlExpression();
+
+  template <class T>
+  bool is() const { return std::holds_alternative<T>(node); }
+  template <class T>
+  T* as() { return std::get_if<T>(&node); }
+  template <class T>
+  const T* as() const { return std::get_if<T>(&node); }
+
+  DURURO_PARTS(node, span)
+};
+
+template <class Node>
+ExprPtr make_expr(Node n, SourceSpan s = {}) {
+  return std::make_unique<SqlExpression>(std::move(n), s);
+}
+
+// ================================================================ queries
+
+struct ObjectName {
+  std::vector<SqlIdentifier> parts_;
+  DURURO_PARTS(parts_)
+};
+
+struct NamedSubquery {
+  SqlIdentifier alias;
+  std::vector<SqlIdentifier> columns;
+  std::optional<bool> materialized;  // MATERIALIZED / NOT MATERIALIZED
+  QueryPtr query;
+  DURURO_PARTS(alias, columns, materialized, query)
+};
+
+struct WithClause {
+  bool recursive = false;
+  std::vector<NamedSubquery> entries;
+  DURURO_PARTS(recursive, entries)
+};
+
+// ---- select list
+
+struct ReplaceItem {
+  ExprPtr expr;
+  SqlIdentifier alias;
+  DURURO_PARTS(expr, alias)
+};
+
+struct RenameItem {
+  SqlIdentifier from;
+  SqlIdentifier to;
+  DURURO_PARTS(from, to)
+};
+
+// * EXCLUDE (...) / EXCEPT (...) / REPLACE (...) / RENAME (...)
+struct WildcardOptions {
+  std::vector<SqlIdentifier> exclude;
+  bool exclude_parenthesized = true;
+  std::vector<SqlIdentifier> except;
+  std::vector<ReplaceItem> replace;
+  std::vector<RenameItem> rename;
+  DURURO_PARTS(exclude, exclude_parenthesized, except, replace, rename)
+};
+
+struct PlainItem {
+  ExprPtr expr;
+  DURURO_PARTS(expr)
+};
+
+struct AliasedItem {
+  ExprPtr expr;
+  SqlIdentifier alias;
+  bool explicit_as = true;
+  DURURO_PARTS(expr, alias, explicit_as)
+};
+
+struct MultiAliasedItem {
+  ExprPtr expr;
+  std::vector<SqlIdentifier> aliases;  // expr AS (a, b)
+  DURURO_PARTS(expr, aliases)
+};
+
+struct StarItem {
+  WildcardOptions options;
+  DURURO_PARTS(options)
+};
+
+struct QualifiedStarItem {
+  ObjectName qualifier;
+  WildcardOptions options;
+  DURURO_PARTS(qualifier, options)
+};
+
+using ProjectionItem =
+    std::variant<PlainItem, AliasedItem, MultiAliasedItem, StarItem, QualifiedStarItem>;
+
+// ---- FROM
+
+struct TableAlias {
+  SqlIdentifier name;
+  std::vector<SqlIdentifier> columns;
+  bool explicit_as = true;
+  DURURO_PARTS(name, columns, explicit_as)
+};
+
+struct TableSample {
+  std::string method;  // BERNOULLI, SYSTEM, ... ("" when absent)
+  bool sample_keyword = false;  // TABLESAMPLE vs SAMPLE
+  ExprPtr quantity;
+  std::string unit;    // PERCENT / ROWS ("" when absent)
+  ExprPtr seed;        // REPEATABLE (n)
+  DURURO_PARTS(method, sample_keyword, quantity, unit, seed)
+};
+
+// FOR SYSTEM_TIME AS OF expr, AT (TIMESTAMP => ...), ... kept as keyword text
+// plus one expression.
+struct TimeTravel {
+  std::string words;
+  ExprPtr value;
+  DURURO_PARTS(words, value)
+};
+
+struct TableName {
+  ObjectName name;
+  std::optional<CallArguments> args;  // a table-valued function call
+  std::optional<TimeTravel> time_travel;
+  std::optional<TableAlias> alias;
+  std::vector<std::string> hints;     // WITH (NOLOCK) / USE INDEX (...) as written
+  std::optional<TableSample> sample;
+  DURURO_PARTS(name, args, time_travel, alias, hints, sample)
+};
+
+struct DerivedTable {
+  bool lateral = false;
+  QueryPtr query;
+  std::optional<TableAlias> alias;
+  DURURO_PARTS(lateral, query, alias)
+};
+
+struct TableFunction {
+  bool lateral = false;
+  ExprPtr call;
+  std::optional<TableAlias> alias;
+  DURURO_PARTS(lateral, call, alias)
+};
+
+struct UnnestTable {
+  std::vector<ExprPtr> exprs;
+  std::optional<TableAlias> alias;
+  bool with_ordinality = false;
+  bool with_offset = false;
+  std::optional<SqlIdentifier> offset_alias;
+  DURURO_PARTS(exprs, alias, with_ordinality, with_offset, offset_alias)
+};
+
+struct FromEntry;
+struct NestedJoin {
+  std::unique_ptr<FromEntry> inner;
+  std::optional<TableAlias> alias;
+  DURURO_PARTS(inner, alias)
+};
+
+struct PivotTable;
+struct UnpivotTable;
+
+using TableSource = std::variant<TableName, DerivedTable, TableFunction, UnnestTable, NestedJoin,
+                                 std::unique_ptr<PivotTable>, std::unique_ptr<UnpivotTable>>;
+
+enum class JoinKind : std::uint8_t {
+  Join,        // JOIN
+  Inner,       // INNER JOIN
+  Left, LeftOuter, Right, RightOuter, Full, FullOuter,
+  Cross, CrossApply, OuterApply,
+  LeftSemi, RightSemi, LeftAnti, RightAnti, Semi, Anti,
+  AsOf,
+  Comma,       // not used in JoinEntry: FROM a, b makes two FromEntries
+};
+
+enum class JoinConstraintKind : std::uint8_t { None, On, Using, Natural };
+
+struct JoinEntry {
+  JoinKind kind = JoinKind::Join;
+  JoinConstraintKind constraint = JoinConstraintKind::None;
+  TableSource source;
+  ExprPtr on;                          // ON expr (and ASOF MATCH_CONDITION)
+  ExprPtr match_condition;             // ASOF ... MATCH_CONDITION (expr)
+  std::vector<SqlIdentifier> using_columns;
+  DURURO_PARTS(kind, constraint, source, on, match_condition, using_columns)
+};
+
+struct FromEntry {
+  TableSource source;
+  std::vector<JoinEntry> joins;
+  DURURO_PARTS(source, joins)
+};
+
+struct PivotValue {
+  ExprPtr expr;
+  std::optional<SqlIdentifier> alias;
+  DURURO_PARTS(expr, alias)
+};
+
+struct PivotTable {
+  TableSource source;
+  std::vector<PivotValue> aggregates;
+  std::vector<SqlIdentifier> for_columns;
+  std::vector<PivotValue> in_values;
+  std::optional<TableAlias> alias;
+  DURURO_PARTS(source, aggregates, for_columns, in_values, alias)
+};
+
+struct UnpivotTable {
+  TableSource source;
+  std::optional<bool> include_nulls;
+  std::vector<SqlIdentifier> value_columns;
+  std::vector<SqlIdentifier> for_columns;
+  std::vector<PivotValue> in_columns;
+  std::optional<TableAlias> alias;
+  DURURO_PARTS(source, include_nulls, value_columns, for_columns, in_columns, alias)
+};
+
+// Hive / Spark LATERAL VIEW [OUTER] explode(...) t AS a, b
+struct LateralView {
+  bool outer = false;
+  ExprPtr call;
+  ObjectName table_alias;
+  std::vector<SqlIdentifier> column_aliases;
+  DURURO_PARTS(outer, call, table_alias, column_aliases)
+};
+
+// ---- GROUP BY
+
+enum class GroupingKind : std::uint8_t { Expr, Rollup, Cube, GroupingSets, Empty };
+
+struct GroupingElement {
+  GroupingKind kind = GroupingKind::Expr;
+  ExprPtr expr;                                   // Expr
+  std::vector<std::vector<ExprPtr>> sets;         // ROLLUP/CUBE items, GROUPING SETS sets
+  std::vector<GroupingElement> nested;            // GROUPING SETS (ROLLUP (...), ...)
+  DURURO_PARTS(kind, expr, sets, nested)
+};
+
+struct GroupBy {
+  bool all = false;                  // GROUP BY ALL
+  SetQuantifier quantifier = SetQuantifier::None;  // GROUP BY DISTINCT / ALL ROLLUP...
+  std::vector<GroupingElement> items;
+  std::string modifier;              // WITH ROLLUP / WITH CUBE / WITH TOTALS ("" when absent)
+  DURURO_PARTS(all, quantifier, items, modifier)
+};
+
+struct NamedWindow {
+  SqlIdentifier name;
+  WindowType window;
+  DURURO_PARTS(name, window)
+};
+
+struct TopClause {
+  ExprPtr quantity;
+  bool parenthesized = false;
+  bool percent = false;
+  bool with_ties = false;
+  DURURO_PARTS(quantity, parenthesized, percent, with_ties)
+};
+
+struct SelectBlock {
+  SetQuantifier quantifier = SetQuantifier::None;  // SELECT DISTINCT / ALL
+  std::vector<ExprPtr> distinct_on;                // DISTINCT ON (...)
+  std::optional<TopClause> top;
+  std::vector<ProjectionItem> projection;
+  std::vector<FromEntry> from;
+  std::vector<LateralView> lateral_views;
+  ExprPtr where;
+  std::optional<GroupBy> group_by;
+  ExprPtr having;
+  std::vector<NamedWindow> windows;
+  ExprPtr qualify;
+  DURURO_PARTS(quantifier, distinct_on, top, projection, from, lateral_views, where, group_by,
+               having, windows, qualify)
+};
+
+enum class SetOperator : std::uint8_t { Union, Intersect, Except, Minus };
+
+enum class SetOpQuantifier : std::uint8_t {
+  None, All, Distinct, ByName, AllByName, DistinctByName
+};
+
+struct CombinedQuery {
+  BodyPtr left;
+  SetOperator op = SetOperator::Union;
+  SetOpQuantifier quantifier = SetOpQuantifier::None;
+  BodyPtr right;
+  DURURO_PARTS(left, op, quantifier, right)
+};
+
+struct ValuesList {
+  bool row_keyword = false;  // VALUES ROW(...), ROW(...)
+  std::vector<std::vector<ExprPtr>> rows;
+  DURURO_PARTS(row_keyword, rows)
+};
+
+// TABLE name as a query body.
+struct TableBody {
+  ObjectName name;
+  DURURO_PARTS(name)
+};
+
+struct QueryBody {
+  std::variant<SelectBlock, CombinedQuery, QueryPtr /* parenthesised */, ValuesList, TableBody>
+      node;
+  DURURO_PARTS(node)
+};
+
+enum class LimitForm : std::uint8_t {
+  None,
+  LimitOffset,  // LIMIT n [OFFSET m]
+  OffsetOnly,   // OFFSET m [ROWS] (alone, or before FETCH)
+  LimitComma,   // LIMIT m, n
+};
+
+struct FetchClause {
+  bool first = true;        // FIRST / NEXT
+  ExprPtr quantity;         // may be null: FETCH FIRST ROW ONLY
+  bool percent = false;
+  bool rows = true;         // ROW / ROWS
+  bool with_ties = false;   // WITH TIES / ONLY
+  DURURO_PARTS(first, quantity, percent, rows, with_ties)
+};
+
+struct LockClause {
+  std::string words;  // FOR UPDATE / FOR SHARE / ... as canonical upper-case text
+  std::vector<ObjectName> of;
+  std::string wait;   // NOWAIT / SKIP LOCKED ("" when absent)
+  DURURO_PARTS(words, of, wait)
+};
+
+struct QueryExpression {
+  std::optional<WithClause> with;
+  BodyPtr body;
+  std::vector<OrderByItem> order_by;
+  LimitForm limit_form = LimitForm::None;
+  ExprPtr limit;
+  ExprPtr offset;
+  std::string offset_rows;  // "ROW" / "ROWS" after OFFSET ("" when absent)
+  std::optional<FetchClause> fetch;
+  std::vector<LockClause> locks;
+  DURURO_PARTS(with, body, order_by, limit_form, limit, offset, offset_rows, fetch, locks)
+};
+
+// ================================================================ statements
+
+struct Assignment {
+  std::vector<ObjectName> targets;  // one name, or a parenthesised list
+  ExprPtr value;
+  DURURO_PARTS(targets, value)
+};
+
+struct QueryStatement {
+  QueryPtr query;
+  DURURO_PARTS(query)
+};
+
+enum class ConflictAction : std::uint8_t { None, DoNothing, DoUpdate };
+
+struct OnConflict {
+  bool duplicate_key_update = false;  // MySQL ON DUPLICATE KEY UPDATE
+  std::vector<SqlIdentifier> target_columns;
+  std::optional<ObjectName> constraint;  // ON CONFLICT ON CONSTRAINT c
+  ConflictAction action = ConflictAction::None;
+  std::vector<Assignment> assignments;
+  ExprPtr where;
+  DURURO_PARTS(duplicate_key_update, target_columns, constraint, action, assignments, where)
+};
+
+struct InsertStatement {
+  std::string verb;  // canonical leading words: "INSERT INTO", "INSERT OVERWRITE TABLE", "REPLACE INTO", "INSERT"
+  ObjectName table;
+  std::optional<TableAlias> alias;
+  std::vector<SqlIdentifier> columns;
+  std::vector<ExprPtr> partition;  // PARTITION (...)
+  QueryPtr source;                 // VALUES or a query; null for DEFAULT VALUES
+  bool default_values = false;
+  std::optional<OnConflict> on_conflict;
+  std::vector<ProjectionItem> returning;
+  DURURO_PARTS(verb, table, alias, columns, partition, source, default_values, on_conflict,
+               returning)
+};
+
+struct UpdateStatement {
+  FromEntry table;
+  std::vector<Assignment> assignments;
+  std::vector<FromEntry> from;
+  ExprPtr where;
+  std::vector<ProjectionItem> returning;
+  DURURO_PARTS(table, assignments, from, where, returning)
+};
+
+struct DeleteStatement {
+  std::vector<ObjectName> tables;  // DELETE t1, t2 FROM ... (MySQL multi-table)
+  bool from_keyword = true;
+  std::vector<FromEntry> from;
+  std::vector<FromEntry> using_;
+  ExprPtr where;
+  std::vector<OrderByItem> order_by;
+  ExprPtr limit;
+  std::vector<ProjectionItem> returning;
+  DURURO_PARTS(tables, from_keyword, from, using_, where, order_by, limit, returning)
+};
+
+enum class MergeActionKind : std::uint8_t { Update, Delete, Insert, InsertRow, DoNothing };
+
+struct MergeClause {
+  std::string match;  // "MATCHED", "NOT MATCHED", "NOT MATCHED BY SOURCE", "NOT MATCHED BY TARGET"
+  ExprPtr condition;  // AND ...
+  MergeActionKind action = MergeActionKind::Update;
+  std::vector<Assignment> assignments;
+  std::vector<SqlIdentifier> columns;
+  std::vector<ExprPtr> values;
+  DURURO_PARTS(match, condition, action, assignments, columns, values)
+};
+
+struct MergeStatement {
+  bool into = true;
+  TableSource target;
+  TableSource source;
+  ExprPtr on;
+  std::vector<MergeClause> clauses;
+  DURURO_PARTS(into, target, source, on, clauses)
+};
+
+struct ColumnDefinition {
+  SqlIdentifier name;
+  std::optional<SqlType> type;
+  std::vector<std::string> options;  // constraints as canonical text
+  DURURO_PARTS(name, type, options)
+};
+
+struct CreateTableAs {
+  bool or_replace = false;
+  std::string temporary;  // "TEMP", "TEMPORARY", "TRANSIENT", ... ("" when absent)
+  bool if_not_exists = false;
+  ObjectName name;
+  std::vector<ColumnDefinition> columns;
+  QueryPtr query;
+  DURURO_PARTS(or_replace, temporary, if_not_exists, name, columns, query)
+};
+
+struct CreateView {
+  bool or_replace = false;
+  bool materialized = false;
+  std::string temporary;
+  bool if_not_exists = false;
+  ObjectName name;
+  std::vector<SqlIdentifier> columns;
+  QueryPtr query;
+  DURURO_PARTS(or_replace, materialized, temporary, if_not_exists, name, columns, query)
+};
+
+struct ExplainStatement {
+  std::string words;  // EXPLAIN [ANALYZE] [VERBOSE] / DESCRIBE ... as canonical text
+  StmtPtr statement;
+  DURURO_PARTS(words, statement)
+};
+
+// A statement kind that is not parsed into a tree: kept as its source text,
+// printed back verbatim.
+struct OpaqueStatement {
+  std::string kind;  // leading keyword(s), upper case: "CREATE INDEX", "SET", "GRANT"
+  std::string text;  // the statement's source text
+  DURURO_PARTS(kind, text)
+};
+
+using StatementNode =
+    std::variant<QueryStatement, InsertStatement, UpdateStatement, DeleteStatement, MergeStatement,
+                 CreateTableAs, CreateView, ExplainStatement, OpaqueStatement>;
+
+struct SqlStatement {
+  StatementNode node;
+  SourceSpan span;
+  DURURO_PARTS(node, span)
+};
+
+}  // namespace dururo::sql

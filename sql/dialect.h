@@ -1,0 +1,112 @@
+// Parser dialects are data: one read-only traits record per dialect, which
+// the tokenizer, parser and printer consult. No code branches on a dialect's
+// identity; it asks the record.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+namespace dururo::sql {
+
+enum class DialectId : std::uint8_t {
+  Generic,
+  PostgreSql,
+  Ansi,
+  Snowflake,
+  Oracle,
+  DuckDb,
+  MySql,
+  Sqlite,
+  BigQuery,
+  Redshift,
+  Hive,
+  Spark,
+  Databricks,
+  MsSql,
+  Teradata,
+  ClickHouse,
+};
+
+// Everything the tokenizer and parser need to know about a dialect. Fields are
+// grouped by the layer that reads them. Add fields here rather than testing
+// DialectId anywhere.
+struct DialectTraits {
+  DialectId id;
+  std::string_view name;  // canonical lower-case name
+
+  // ---- tokenizer ----
+  bool backquote_identifiers = false;    // `x`
+  bool bracket_identifiers = false;      // [x]
+  bool double_quoted_strings = false;    // "x" is a string literal, not an identifier
+  bool backslash_escapes = false;        // '\n' escapes inside ordinary '...' strings
+  bool escaped_strings = false;          // E'...'
+  bool dollar_quoted_strings = false;    // $tag$...$tag$
+  bool unicode_strings = false;          // U&'...'
+  bool triple_quoted_strings = false;    // '''...''' and """..."""
+  bool raw_strings = false;              // r'...' R"..."
+  bool byte_strings = false;             // b'...'
+  bool hash_comments = false;            // # to end of line
+  bool nested_block_comments = false;    // /* /* */ */
+  bool digit_separators = false;         // 1_000
+  bool hex_numbers = true;               // 0x1F
+  bool dollar_placeholders = false;      // $1
+  bool colon_placeholders = false;       // :name
+  bool at_placeholders = false;          // @name (variables)
+  bool question_placeholders = true;     // ? and ?1
+  bool double_colon_cast = false;        // ::
+  bool json_operators = false;           // -> ->> #> #>> @> <@ ? ?| ?& #- @? @@
+  bool pg_operators = false;             // ~ ~* !~ !~* ~~ |/ ||/ !! @ # (as xor) << >> ...
+  bool integer_divide_slashslash = false;  // //
+  bool spaceship_operator = false;       // <=>
+  bool dollar_in_identifiers = false;    // abc$def
+  bool at_in_identifiers = false;        // @abc / abc@def (MsSql)
+  bool hash_in_identifiers = false;      // #temp (MsSql)
+  bool identifiers_start_with_digit = false;  // 1abc (MySQL, Hive)
+
+  // ---- parser ----
+  bool named_args_arrow = true;          // f(a => 1)
+  bool named_args_colon_equals = false;  // f(a := 1)
+  bool named_args_equals = false;        // f(a = 1) (MsSql)
+  bool named_args_colon = false;         // f(a: 1)
+  bool div_keyword = false;              // a DIV b
+  bool mod_keyword = false;              // a MOD b
+  bool lambda_arrow = false;             // x -> x + 1
+  bool try_cast = true;
+  bool safe_cast = false;
+  bool select_top = false;               // SELECT TOP n
+  bool limit_comma = false;              // LIMIT offset, count
+  bool qualify = false;
+  bool struct_literals = false;          // STRUCT(1 AS a)
+  bool map_literals = false;             // MAP {k: v}
+  bool dict_literals = false;            // {'k': v}
+  bool array_brackets = true;            // [1, 2]
+  bool subscripts = true;                // a[1]
+  bool lateral_view = false;             // LATERAL VIEW explode(...)
+  bool minus_set_operator = false;       // MINUS as EXCEPT
+  bool pivot = false;
+  bool odbc_fn_calls = true;             // {fn f(x)}
+};
+
+// A parser dialect chosen by name; cheap to copy, refers to static data.
+class ParserDialect {
+ public:
+  explicit ParserDialect(const DialectTraits& traits) : traits_(&traits) {}
+  const DialectTraits& traits() const { return *traits_; }
+  DialectId id() const { return traits_->id; }
+  std::string_view name() const { return traits_->name; }
+
+ private:
+  const DialectTraits* traits_;
+};
+
+// Lower-cases `name` by the full Unicode lower-case mapping and accepts
+// exactly: generic, postgres, postgresql, ansi, snowflake, oracle, duckdb,
+// mysql, sqlite, bigquery, redshift, hive, spark, sparksql, databricks,
+// mssql, teradata, clickhouse. Nothing for any other text.
+std::unique_ptr<ParserDialect> dialect_for_name(std::string_view name);
+
+// The traits record of a dialect (for tests and tools).
+const DialectTraits& dialect_traits(DialectId id);
+
+}  // namespace dururo::sql

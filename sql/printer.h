@@ -1,0 +1,20 @@
+// The printer: single-line SQL text of any node the parser makes or the
+// engine builds. Printing a parsed tree and parsing the print again gives the
+// same tree (ignoring spans).
+#pragma once
+
+#include <string>
+
+#include "sql/ast.h"
+
+namespace dururo::sql {
+
+std::string render_sql(const SqlStatement& statement);
+std::string render_sql(const QueryExpression& query);
+std::string render_sql(const SqlExpression& expression);
+std::string render_sql(const SqlIdentifier& identifier);
+std::string render_sql(const SqlType& type);
+std::string render_sql(InfixOperator op);
+std::string render_sql(const CallExpression& call);
+
+}  // namespace dururo::sql

@@ -1,0 +1,48 @@
+// Source positions: 1-based line and column, columns counted in characters
+// (Unicode scalar values); only a line feed starts a new line. Line 0 means
+// "no position known".
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace dururo::sql {
+
+struct SourcePosition {
+  std::uint64_t line = 0;
+  std::uint64_t column = 0;
+
+  bool known() const { return line != 0; }
+  friend bool operator==(const SourcePosition&, const SourcePosition&) = default;
+  friend auto operator<=>(const SourcePosition&, const SourcePosition&) = default;
+};
+
+struct SourceSpan {
+  SourcePosition start;
+  SourcePosition end;
+
+  // True when none of the four numbers is 0.
+  bool complete() const {
+    return start.line != 0 && start.column != 0 && end.line != 0 && end.column != 0;
+  }
+  bool empty() const { return start.line == 0 && end.line == 0; }
+  // Smallest span covering both; an unknown side is ignored.
+  SourceSpan united(const SourceSpan& other) const;
+  friend bool operator==(const SourceSpan&, const SourceSpan&) = default;
+};
+
+// Byte offset of the character standing at `position` in `text`; the text's
+// length for the position one past the last character; none otherwise.
+std::optional<std::uint64_t> location_to_offset(std::string_view text, SourcePosition position);
+
+// Decodes the UTF-8 character starting at `i` (1 to 4 bytes). Invalid or
+// truncated sequences count as one character of one byte, so every byte
+// string has a well-defined character sequence.
+struct Utf8Char {
+  char32_t value;
+  std::uint32_t width;
+};
+Utf8Char decode_utf8(std::string_view text, std::size_t i);
+
+}  // namespace dururo::sql

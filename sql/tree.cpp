@@ -1,0 +1,7 @@
+#include "sql/tree.h"
+
+namespace dururo::sql {
+
+SqlExpression::~SqlExpression() = default;
+
+}  // namespace dururo::sql

@@ -1,0 +1,2 @@
+// Template definitions of sql/tree.h.
+#pragma once
