@@ -1,1 +1,5 @@
-#include "vorn/error.h"
+#include "vorn/vorn.h"
+
+#include "vorn/builders.h"
+#include "vorn/colref.h"
+#include "vorn/derivative.h"

@@ -10,17 +10,10 @@
 #include "sql/ast.h"
 #include "sql/dialect.h"
 #include "vorn/error.h"
+#include "vorn/identifier_rule.h"
 #include "vorn/registry.h"
 
 namespace dururo::vorn {
-
-// How a dialect compares identifiers with column names (ASCII folding only).
-enum class IdentifierRule : std::uint8_t {
-  FoldLower = 0,        // unquoted folded to lower case, quoted exact
-  FoldUpper = 1,        // unquoted folded to upper case, quoted exact
-  CaseInsensitive = 2,  // all folded to lower case
-  CaseSensitive = 3,    // exact
-};
 
 class Vorn {
  public:
