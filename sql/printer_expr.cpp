@@ -14,66 +14,120 @@ namespace {
 
 std::string_view infix_text(InfixOperator op) {
   switch (op) {
-    case InfixOperator::Plus: return "+";
-    case InfixOperator::Minus: return "-";
-    case InfixOperator::Multiply: return "*";
-    case InfixOperator::Divide: return "/";
-    case InfixOperator::Modulo: return "%";
-    case InfixOperator::StringConcat: return "||";
-    case InfixOperator::Gt: return ">";
-    case InfixOperator::Lt: return "<";
-    case InfixOperator::GtEq: return ">=";
-    case InfixOperator::LtEq: return "<=";
-    case InfixOperator::Eq: return "=";
-    case InfixOperator::NotEq: return "<>";
-    case InfixOperator::Spaceship: return "<=>";
-    case InfixOperator::And: return "AND";
-    case InfixOperator::Or: return "OR";
-    case InfixOperator::Xor: return "XOR";
-    case InfixOperator::BitwiseOr: return "|";
-    case InfixOperator::BitwiseAnd: return "&";
-    case InfixOperator::BitwiseXor: return "^";
-    case InfixOperator::ShiftLeft: return "<<";
-    case InfixOperator::ShiftRight: return ">>";
-    case InfixOperator::IntegerDivide: return "DIV";
-    case InfixOperator::DuckIntegerDivide: return "//";
-    case InfixOperator::MyIntegerMod: return "MOD";
-    case InfixOperator::PgBitwiseXor: return "#";
-    case InfixOperator::PgRegexMatch: return "~";
-    case InfixOperator::PgRegexIMatch: return "~*";
-    case InfixOperator::PgRegexNotMatch: return "!~";
-    case InfixOperator::PgRegexNotIMatch: return "!~*";
-    case InfixOperator::PgLikeMatch: return "~~";
-    case InfixOperator::PgILikeMatch: return "~~*";
-    case InfixOperator::PgNotLikeMatch: return "!~~";
-    case InfixOperator::PgNotILikeMatch: return "!~~*";
-    case InfixOperator::Arrow: return "->";
-    case InfixOperator::LongArrow: return "->>";
-    case InfixOperator::HashArrow: return "#>";
-    case InfixOperator::HashLongArrow: return "#>>";
-    case InfixOperator::AtArrow: return "@>";
-    case InfixOperator::ArrowAt: return "<@";
-    case InfixOperator::HashMinus: return "#-";
-    case InfixOperator::AtQuestion: return "@?";
-    case InfixOperator::AtAt: return "@@";
-    case InfixOperator::Question: return "?";
-    case InfixOperator::QuestionAnd: return "?&";
-    case InfixOperator::QuestionPipe: return "?|";
-    case InfixOperator::Overlaps: return "OVERLAPS";
+    case InfixOperator::Plus:
+      return "+";
+    case InfixOperator::Minus:
+      return "-";
+    case InfixOperator::Multiply:
+      return "*";
+    case InfixOperator::Divide:
+      return "/";
+    case InfixOperator::Modulo:
+      return "%";
+    case InfixOperator::StringConcat:
+      return "||";
+    case InfixOperator::Gt:
+      return ">";
+    case InfixOperator::Lt:
+      return "<";
+    case InfixOperator::GtEq:
+      return ">=";
+    case InfixOperator::LtEq:
+      return "<=";
+    case InfixOperator::Eq:
+      return "=";
+    case InfixOperator::NotEq:
+      return "<>";
+    case InfixOperator::Spaceship:
+      return "<=>";
+    case InfixOperator::And:
+      return "AND";
+    case InfixOperator::Or:
+      return "OR";
+    case InfixOperator::Xor:
+      return "XOR";
+    case InfixOperator::BitwiseOr:
+      return "|";
+    case InfixOperator::BitwiseAnd:
+      return "&";
+    case InfixOperator::BitwiseXor:
+      return "^";
+    case InfixOperator::ShiftLeft:
+      return "<<";
+    case InfixOperator::ShiftRight:
+      return ">>";
+    case InfixOperator::IntegerDivide:
+      return "DIV";
+    case InfixOperator::DuckIntegerDivide:
+      return "//";
+    case InfixOperator::MyIntegerMod:
+      return "MOD";
+    case InfixOperator::PgBitwiseXor:
+      return "#";
+    case InfixOperator::PgRegexMatch:
+      return "~";
+    case InfixOperator::PgRegexIMatch:
+      return "~*";
+    case InfixOperator::PgRegexNotMatch:
+      return "!~";
+    case InfixOperator::PgRegexNotIMatch:
+      return "!~*";
+    case InfixOperator::PgLikeMatch:
+      return "~~";
+    case InfixOperator::PgILikeMatch:
+      return "~~*";
+    case InfixOperator::PgNotLikeMatch:
+      return "!~~";
+    case InfixOperator::PgNotILikeMatch:
+      return "!~~*";
+    case InfixOperator::Arrow:
+      return "->";
+    case InfixOperator::LongArrow:
+      return "->>";
+    case InfixOperator::HashArrow:
+      return "#>";
+    case InfixOperator::HashLongArrow:
+      return "#>>";
+    case InfixOperator::AtArrow:
+      return "@>";
+    case InfixOperator::ArrowAt:
+      return "<@";
+    case InfixOperator::HashMinus:
+      return "#-";
+    case InfixOperator::AtQuestion:
+      return "@?";
+    case InfixOperator::AtAt:
+      return "@@";
+    case InfixOperator::Question:
+      return "?";
+    case InfixOperator::QuestionAnd:
+      return "?&";
+    case InfixOperator::QuestionPipe:
+      return "?|";
+    case InfixOperator::Overlaps:
+      return "OVERLAPS";
   }
   return "?";
 }
 
 std::string_view unary_text(UnaryOperator op) {
   switch (op) {
-    case UnaryOperator::Plus: return "+";
-    case UnaryOperator::Minus: return "-";
-    case UnaryOperator::Not: return "NOT";
-    case UnaryOperator::BitwiseNot: return "~";
-    case UnaryOperator::PgSquareRoot: return "|/";
-    case UnaryOperator::PgCubeRoot: return "||/";
-    case UnaryOperator::PgPrefixFactorial: return "!!";
-    case UnaryOperator::PgAbs: return "@";
+    case UnaryOperator::Plus:
+      return "+";
+    case UnaryOperator::Minus:
+      return "-";
+    case UnaryOperator::Not:
+      return "NOT";
+    case UnaryOperator::BitwiseNot:
+      return "~";
+    case UnaryOperator::PgSquareRoot:
+      return "|/";
+    case UnaryOperator::PgCubeRoot:
+      return "||/";
+    case UnaryOperator::PgPrefixFactorial:
+      return "!!";
+    case UnaryOperator::PgAbs:
+      return "@";
   }
   return "?";
 }
@@ -82,8 +136,24 @@ std::string_view unary_text(UnaryOperator op) {
 // token ("- -x" must not become the comment "--x").
 bool is_symbol_char(char c) {
   switch (c) {
-    case '+': case '-': case '*': case '/': case '<': case '>': case '=': case '~': case '!':
-    case '@': case '#': case '%': case '^': case '&': case '|': case '`': case '?': case ':':
+    case '+':
+    case '-':
+    case '*':
+    case '/':
+    case '<':
+    case '>':
+    case '=':
+    case '~':
+    case '!':
+    case '@':
+    case '#':
+    case '%':
+    case '^':
+    case '&':
+    case '|':
+    case '`':
+    case '?':
+    case ':':
       return true;
     default:
       return false;
@@ -203,14 +273,22 @@ class Printer {
       out_ += q;
     };
     switch (v.string_form) {
-      case StringForm::Single: return quoted("", '\'', bs);
-      case StringForm::Double: return quoted("", '"', bs);
-      case StringForm::National: return quoted("N", '\'', bs);
-      case StringForm::Escaped: return quoted("E", '\'', true);
-      case StringForm::Unicode: return quoted("U&", '\'', false);
-      case StringForm::Hex: return quoted("X", '\'', false);
-      case StringForm::Bit: return quoted("B", '\'', false);
-      case StringForm::Byte: return quoted(v.tag.empty() ? "b" : v.tag, '\'', bs);
+      case StringForm::Single:
+        return quoted("", '\'', bs);
+      case StringForm::Double:
+        return quoted("", '"', bs);
+      case StringForm::National:
+        return quoted("N", '\'', bs);
+      case StringForm::Escaped:
+        return quoted("E", '\'', true);
+      case StringForm::Unicode:
+        return quoted("U&", '\'', false);
+      case StringForm::Hex:
+        return quoted("X", '\'', false);
+      case StringForm::Bit:
+        return quoted("B", '\'', false);
+      case StringForm::Byte:
+        return quoted(v.tag.empty() ? "b" : v.tag, '\'', bs);
       case StringForm::Raw: {
         // Raw text keeps its backslashes; a quote mark can only stand in it
         // escaped, or as the other mark.
@@ -263,7 +341,9 @@ class Printer {
       append_type(out_, c.type);
       return;
     }
-    out_ += c.form == CastForm::Cast ? "CAST(" : c.form == CastForm::TryCast ? "TRY_CAST(" : "SAFE_CAST(";
+    out_ += c.form == CastForm::Cast      ? "CAST("
+            : c.form == CastForm::TryCast ? "TRY_CAST("
+                                          : "SAFE_CAST(";
     child(c.expr.get());
     out_ += " AS ";
     append_type(out_, c.type);
@@ -297,11 +377,21 @@ class Printer {
       identifier(*a.name);
       switch (a.named_op) {
         case NamedArgOperator::None:
-        case NamedArgOperator::RightArrow: out_ += " => "; break;
-        case NamedArgOperator::ColonEquals: out_ += " := "; break;
-        case NamedArgOperator::Equals: out_ += " = "; break;
-        case NamedArgOperator::Colon: out_ += ": "; break;
-        case NamedArgOperator::Value: out_ += " VALUE "; break;
+        case NamedArgOperator::RightArrow:
+          out_ += " => ";
+          break;
+        case NamedArgOperator::ColonEquals:
+          out_ += " := ";
+          break;
+        case NamedArgOperator::Equals:
+          out_ += " = ";
+          break;
+        case NamedArgOperator::Colon:
+          out_ += ": ";
+          break;
+        case NamedArgOperator::Value:
+          out_ += " VALUE ";
+          break;
       }
     }
     switch (a.form) {
@@ -378,9 +468,15 @@ class Printer {
 
   void frame_bound(const FrameBound& b) {
     switch (b.kind) {
-      case FrameBoundKind::CurrentRow: out_ += "CURRENT ROW"; return;
-      case FrameBoundKind::UnboundedPreceding: out_ += "UNBOUNDED PRECEDING"; return;
-      case FrameBoundKind::UnboundedFollowing: out_ += "UNBOUNDED FOLLOWING"; return;
+      case FrameBoundKind::CurrentRow:
+        out_ += "CURRENT ROW";
+        return;
+      case FrameBoundKind::UnboundedPreceding:
+        out_ += "UNBOUNDED PRECEDING";
+        return;
+      case FrameBoundKind::UnboundedFollowing:
+        out_ += "UNBOUNDED FOLLOWING";
+        return;
       case FrameBoundKind::Preceding:
         child(b.offset.get());
         out_ += " PRECEDING";
@@ -415,7 +511,9 @@ class Printer {
     if (s.frame) {
       gap();
       const WindowFrame& f = *s.frame;
-      out_ += f.units == FrameUnits::Rows ? "ROWS " : f.units == FrameUnits::Range ? "RANGE " : "GROUPS ";
+      out_ += f.units == FrameUnits::Rows    ? "ROWS "
+              : f.units == FrameUnits::Range ? "RANGE "
+                                             : "GROUPS ";
       if (f.end) {
         out_ += "BETWEEN ";
         frame_bound(f.start);
@@ -425,11 +523,20 @@ class Printer {
         frame_bound(f.start);
       }
       switch (f.exclusion) {
-        case FrameExclusion::None: break;
-        case FrameExclusion::CurrentRow: out_ += " EXCLUDE CURRENT ROW"; break;
-        case FrameExclusion::Group: out_ += " EXCLUDE GROUP"; break;
-        case FrameExclusion::Ties: out_ += " EXCLUDE TIES"; break;
-        case FrameExclusion::NoOthers: out_ += " EXCLUDE NO OTHERS"; break;
+        case FrameExclusion::None:
+          break;
+        case FrameExclusion::CurrentRow:
+          out_ += " EXCLUDE CURRENT ROW";
+          break;
+        case FrameExclusion::Group:
+          out_ += " EXCLUDE GROUP";
+          break;
+        case FrameExclusion::Ties:
+          out_ += " EXCLUDE TIES";
+          break;
+        case FrameExclusion::NoOthers:
+          out_ += " EXCLUDE NO OTHERS";
+          break;
       }
     }
   }
@@ -543,14 +650,30 @@ class Printer {
   void visit(const IsTest& n) {
     child(n.expr.get());
     switch (n.kind) {
-      case IsKind::Null: out_ += " IS NULL"; break;
-      case IsKind::NotNull: out_ += " IS NOT NULL"; break;
-      case IsKind::True: out_ += " IS TRUE"; break;
-      case IsKind::NotTrue: out_ += " IS NOT TRUE"; break;
-      case IsKind::False: out_ += " IS FALSE"; break;
-      case IsKind::NotFalse: out_ += " IS NOT FALSE"; break;
-      case IsKind::Unknown: out_ += " IS UNKNOWN"; break;
-      case IsKind::NotUnknown: out_ += " IS NOT UNKNOWN"; break;
+      case IsKind::Null:
+        out_ += " IS NULL";
+        break;
+      case IsKind::NotNull:
+        out_ += " IS NOT NULL";
+        break;
+      case IsKind::True:
+        out_ += " IS TRUE";
+        break;
+      case IsKind::NotTrue:
+        out_ += " IS NOT TRUE";
+        break;
+      case IsKind::False:
+        out_ += " IS FALSE";
+        break;
+      case IsKind::NotFalse:
+        out_ += " IS NOT FALSE";
+        break;
+      case IsKind::Unknown:
+        out_ += " IS UNKNOWN";
+        break;
+      case IsKind::NotUnknown:
+        out_ += " IS NOT UNKNOWN";
+        break;
       case IsKind::DistinctFrom:
         out_ += " IS DISTINCT FROM ";
         child(n.other.get());
@@ -584,12 +707,24 @@ class Printer {
     child(n.expr.get());
     if (n.negated) out_ += " NOT";
     switch (n.kind) {
-      case LikeKind::Like: out_ += " LIKE "; break;
-      case LikeKind::ILike: out_ += " ILIKE "; break;
-      case LikeKind::SimilarTo: out_ += " SIMILAR TO "; break;
-      case LikeKind::RLike: out_ += " RLIKE "; break;
-      case LikeKind::Regexp: out_ += " REGEXP "; break;
-      case LikeKind::Glob: out_ += " GLOB "; break;
+      case LikeKind::Like:
+        out_ += " LIKE ";
+        break;
+      case LikeKind::ILike:
+        out_ += " ILIKE ";
+        break;
+      case LikeKind::SimilarTo:
+        out_ += " SIMILAR TO ";
+        break;
+      case LikeKind::RLike:
+        out_ += " RLIKE ";
+        break;
+      case LikeKind::Regexp:
+        out_ += " REGEXP ";
+        break;
+      case LikeKind::Glob:
+        out_ += " GLOB ";
+        break;
     }
     if (n.any) out_ += "ANY ";
     child(n.pattern.get());
@@ -602,7 +737,9 @@ class Printer {
     child(n.left.get());
     out_ += ' ';
     out_ += infix_text(n.op);
-    out_ += n.quantifier == Quantifier::Any ? " ANY (" : n.quantifier == Quantifier::All ? " ALL (" : " SOME (";
+    out_ += n.quantifier == Quantifier::Any   ? " ANY ("
+            : n.quantifier == Quantifier::All ? " ALL ("
+                                              : " SOME (";
     if (n.query) {
       query(n.query);
     } else {
@@ -643,10 +780,17 @@ class Printer {
   void visit(const TrimExpression& n) {
     out_ += "TRIM(";
     switch (n.where) {
-      case TrimWhere::None: break;
-      case TrimWhere::Both: out_ += "BOTH "; break;
-      case TrimWhere::Leading: out_ += "LEADING "; break;
-      case TrimWhere::Trailing: out_ += "TRAILING "; break;
+      case TrimWhere::None:
+        break;
+      case TrimWhere::Both:
+        out_ += "BOTH ";
+        break;
+      case TrimWhere::Leading:
+        out_ += "LEADING ";
+        break;
+      case TrimWhere::Trailing:
+        out_ += "TRAILING ";
+        break;
     }
     if (n.what) {
       child(n.what.get());
@@ -953,7 +1097,9 @@ std::string render_sql(const SqlType& type) {
   return out;
 }
 
-std::string render_sql(InfixOperator op) { return std::string(infix_text(op)); }
+std::string render_sql(InfixOperator op) {
+  return std::string(infix_text(op));
+}
 
 std::string render_sql(const CallExpression& call) {
   std::string out;

@@ -39,9 +39,15 @@ ExprPtr null_lit() {
 ExprPtr bin(ExprPtr l, InfixOperator op, ExprPtr r) {
   return make_expr(BinaryOperation{std::move(l), op, std::move(r)});
 }
-ExprPtr paren(ExprPtr e) { return make_expr(ParenExpression{std::move(e)}); }
-ExprPtr unary(UnaryOperator op, ExprPtr e) { return make_expr(UnaryOperation{op, std::move(e)}); }
-ExprPtr neg(ExprPtr e) { return unary(UnaryOperator::Minus, std::move(e)); }
+ExprPtr paren(ExprPtr e) {
+  return make_expr(ParenExpression{std::move(e)});
+}
+ExprPtr unary(UnaryOperator op, ExprPtr e) {
+  return make_expr(UnaryOperation{op, std::move(e)});
+}
+ExprPtr neg(ExprPtr e) {
+  return unary(UnaryOperator::Minus, std::move(e));
+}
 SqlType type(std::string name, std::vector<std::string> params = {}, bool is_unsigned = false) {
   SqlType t;
   t.name = std::move(name);
@@ -90,9 +96,9 @@ TEST(ExpressionPrinter, EngineForms) {
   std::vector<std::pair<ExprPtr, std::string>> cases;
   cases.emplace_back(bin(col("x"), IO::Multiply, paren(bin(col("x"), IO::Plus, num("1")))),
                      "x * (x + 1)");
-  cases.emplace_back(bin(cast(col("y"), type("DOUBLE")), IO::Divide,
-                         paren(bin(col("y"), IO::Multiply, col("y")))),
-                     "CAST(y AS DOUBLE) / (y * y)");
+  cases.emplace_back(
+      bin(cast(col("y"), type("DOUBLE")), IO::Divide, paren(bin(col("y"), IO::Multiply, col("y")))),
+      "CAST(y AS DOUBLE) / (y * y)");
   cases.emplace_back(neg(call("sin", exprs(col("x")))), "-sin(x)");
   cases.emplace_back(neg(num("1.0")), "-1.0");
   cases.emplace_back(neg(paren(bin(col("x"), IO::Plus, col("y")))), "-(x + y)");
@@ -131,8 +137,9 @@ TEST(ExpressionPrinter, SymbolsNeverFuse) {
   // "- -x" must not print as the comment "--x", nor "~ ~x" as the operator "~~".
   EXPECT_EQ(render_sql(*neg(neg(col("x")))), "- -x");
   EXPECT_EQ(render_sql(*neg(paren(neg(col("x"))))), "-(-x)");
-  EXPECT_EQ(render_sql(*unary(UnaryOperator::BitwiseNot, unary(UnaryOperator::BitwiseNot, col("x")))),
-            "~ ~x");
+  EXPECT_EQ(
+      render_sql(*unary(UnaryOperator::BitwiseNot, unary(UnaryOperator::BitwiseNot, col("x")))),
+      "~ ~x");
   EXPECT_EQ(render_sql(*bin(col("x"), IO::Minus, neg(col("y")))), "x - -y");
 }
 
@@ -149,7 +156,8 @@ TEST(ExpressionPrinter, IdentifierQuoting) {
       {{"a]b[", QuoteMark::Bracket, {}}, "[a]]b[]"},
   };
   for (const Case& c : cases) EXPECT_EQ(render_sql(c.id), c.text);
-  auto q = make_expr(QualifiedColumn{{{"t", QuoteMark::None, {}}, {"My Col", QuoteMark::Double, {}}}});
+  auto q =
+      make_expr(QualifiedColumn{{{"t", QuoteMark::None, {}}, {"My Col", QuoteMark::Double, {}}}});
   EXPECT_EQ(render_sql(*q), "t.\"My Col\"");
 }
 
@@ -290,7 +298,7 @@ TEST(ExpressionPrinter, LongLeftDeepChainPrints) {
   ExprPtr e = col("x");
   for (int i = 1; i < kTerms; ++i) e = bin(std::move(e), IO::Plus, col("x"));
   const std::string text = render_sql(*e);
-  EXPECT_EQ(text.size(), static_cast<std::size_t>(kTerms) * 5 - 4);
+  EXPECT_EQ(text.size(), static_cast<std::size_t>(kTerms) * 4 - 3);
   EXPECT_EQ(text.substr(0, 9), "x + x + x");
 }
 
