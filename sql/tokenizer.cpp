@@ -233,7 +233,9 @@ class Tokenizer {
       while (e < s_.size() && is_space(at(e))) ++e;
       return emit_as_written(TokenKind::Whitespace, b, e);
     }
-    if ((c == '-' && c1 == '-') || (c == '#' && t_.hash_comments)) return line_comment(b);
+    if ((c == '-' && c1 == '-') || (c == '#' && t_.hash_comments) ||
+        (c == '/' && c1 == '/' && t_.slash_comments))
+      return line_comment(b);
     if (c == '/' && c1 == '*') return block_comment(b);
     if (c == '\'') return string(b, b, StringForm::Single, '\'', {});
     if (c == '"') {

@@ -181,7 +181,10 @@ TEST(Tokenizer, Comments) {
       {"mysql", "a /* x /* y */ b", "a c:/* x /* y */ b"},  // no nesting
       {"mysql", "a # x\nb", "a c:# x b"},
       {"bigquery", "a # x\nb", "a c:# x b"},
-      {"clickhouse", "a # x", "a c:# x"},
+      {"clickhouse", "a # x\nb // y", "a c:# x b c:// y"},
+      {"snowflake", "a // x\nb", "a c:// x b"},
+      {"snowflake", "a /* /* */ b", "a c:/* /* */ b"},
+      {"teradata", "a /* /* */ */ b", "a c:/* /* */ */ b"},
       {"postgres", "a # b", "a o:# b"},  // bitwise xor
       {"mssql", "select #tmp, @v, @@rowcount from #t", "select #tmp , ?@v , ?@@rowcount from #t"},
       {"generic", "a--", "a c:--"},
