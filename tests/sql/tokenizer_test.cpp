@@ -314,7 +314,8 @@ TEST(Tokenizer, Errors) {
       {"generic", "a\xC3\xA9\xC3", "Unexpected character at Line: 1, Column: 3"},
       {"mysql", "a $ b", "Unexpected character at Line: 1, Column: 3"},
       {"ansi", "a # b", "Unexpected character at Line: 1, Column: 3"},
-      {"bigquery", "'\\uD800'", "Invalid escape sequence at Line: 1, Column: 2"},
+      {"bigquery", "x '\\uD800'", "Invalid escape sequence at Line: 1, Column: 3"},
+      {"spark", "'\\u12'", "Invalid escape sequence at Line: 1, Column: 1"},
   };
   for (const Case& c : cases) {
     auto result = tokenize_located(c.sql, dialect(c.dialect));
