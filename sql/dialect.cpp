@@ -1,15 +1,380 @@
 #include "sql/dialect.h"
 
+#include <unicode/ustring.h>
+#include <unicode/utypes.h>
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace dururo::sql {
 
 namespace {
-constexpr DialectTraits kGeneric{.id = DialectId::Generic, .name = "generic"};
+
+// Each record starts from the defaults of DialectTraits and sets what its
+// dialect's users write.
+
+constexpr DialectTraits generic() {
+  DialectTraits t{.id = DialectId::Generic, .name = "generic"};
+  t.backquote_identifiers = true;
+  t.escaped_strings = true;
+  t.dollar_quoted_strings = true;
+  t.unicode_strings = true;
+  t.nested_block_comments = true;
+  t.dollar_placeholders = true;
+  t.double_colon_cast = true;
+  t.json_operators = true;
+  t.pg_operators = true;
+  t.spaceship_operator = true;
+  t.dollar_in_identifiers = true;
+  t.named_args_colon_equals = true;
+  t.lambda_arrow = true;
+  t.limit_comma = true;
+  t.qualify = true;
+  t.minus_set_operator = false;
+  return t;
 }
 
-const DialectTraits& dialect_traits(DialectId) { return kGeneric; }
+constexpr DialectTraits postgres() {
+  DialectTraits t{.id = DialectId::PostgreSql, .name = "postgres"};
+  t.escaped_strings = true;
+  t.dollar_quoted_strings = true;
+  t.unicode_strings = true;
+  t.nested_block_comments = true;
+  t.digit_separators = true;
+  t.dollar_placeholders = true;
+  t.double_colon_cast = true;
+  t.json_operators = true;
+  t.pg_operators = true;
+  t.dollar_in_identifiers = true;
+  t.named_args_colon_equals = true;
+  t.try_cast = false;
+  t.array_brackets = false;
+  return t;
+}
+
+constexpr DialectTraits ansi() {
+  DialectTraits t{.id = DialectId::Ansi, .name = "ansi"};
+  t.unicode_strings = true;
+  t.nested_block_comments = true;
+  t.hex_numbers = false;
+  t.try_cast = false;
+  t.array_brackets = false;
+  t.odbc_fn_calls = false;
+  return t;
+}
+
+constexpr DialectTraits snowflake() {
+  DialectTraits t{.id = DialectId::Snowflake, .name = "snowflake"};
+  t.dollar_quoted_strings = true;
+  t.hex_numbers = false;
+  t.dollar_placeholders = true;
+  t.double_colon_cast = true;
+  t.dollar_in_identifiers = true;
+  t.lambda_arrow = true;
+  t.select_top = true;
+  t.qualify = true;
+  t.minus_set_operator = true;
+  t.pivot = true;
+  return t;
+}
+
+constexpr DialectTraits oracle() {
+  DialectTraits t{.id = DialectId::Oracle, .name = "oracle"};
+  t.hex_numbers = false;
+  t.colon_placeholders = true;
+  t.dollar_in_identifiers = true;
+  t.hash_in_identifiers = false;
+  t.try_cast = false;
+  t.array_brackets = false;
+  t.subscripts = false;
+  t.minus_set_operator = true;
+  t.pivot = true;
+  return t;
+}
+
+constexpr DialectTraits duckdb() {
+  DialectTraits t{.id = DialectId::DuckDb, .name = "duckdb"};
+  t.escaped_strings = true;
+  t.dollar_quoted_strings = true;
+  t.nested_block_comments = true;
+  t.digit_separators = true;
+  t.dollar_placeholders = true;
+  t.double_colon_cast = true;
+  t.json_operators = true;
+  t.pg_operators = true;
+  t.integer_divide_slashslash = true;
+  t.double_star_power = true;
+  t.named_args_colon_equals = true;
+  t.lambda_arrow = true;
+  t.qualify = true;
+  t.map_literals = true;
+  t.dict_literals = true;
+  t.pivot = true;
+  t.odbc_fn_calls = false;
+  return t;
+}
+
+constexpr DialectTraits mysql() {
+  DialectTraits t{.id = DialectId::MySql, .name = "mysql"};
+  t.backquote_identifiers = true;
+  t.double_quoted_strings = true;
+  t.backslash_escapes = true;
+  t.hash_comments = true;
+  t.at_placeholders = true;
+  t.spaceship_operator = true;
+  t.dollar_in_identifiers = true;
+  t.identifiers_start_with_digit = true;
+  t.named_args_arrow = false;
+  t.div_keyword = true;
+  t.mod_keyword = true;
+  t.try_cast = false;
+  t.limit_comma = true;
+  t.array_brackets = false;
+  t.subscripts = false;
+  return t;
+}
+
+constexpr DialectTraits sqlite() {
+  DialectTraits t{.id = DialectId::Sqlite, .name = "sqlite"};
+  t.backquote_identifiers = true;
+  t.bracket_identifiers = true;
+  t.dollar_placeholders = true;
+  t.colon_placeholders = true;
+  t.at_placeholders = true;
+  t.named_args_arrow = false;
+  t.try_cast = false;
+  t.limit_comma = true;
+  t.array_brackets = false;
+  t.subscripts = false;
+  t.odbc_fn_calls = false;
+  return t;
+}
+
+constexpr DialectTraits bigquery() {
+  DialectTraits t{.id = DialectId::BigQuery, .name = "bigquery"};
+  t.backquote_identifiers = true;
+  t.double_quoted_strings = true;
+  t.backslash_escapes = true;
+  t.hex_unicode_escapes = true;
+  t.triple_quoted_strings = true;
+  t.raw_strings = true;
+  t.byte_strings = true;
+  t.hash_comments = true;
+  t.at_placeholders = true;
+  t.try_cast = false;
+  t.safe_cast = true;
+  t.qualify = true;
+  t.struct_literals = true;
+  t.pivot = true;
+  t.odbc_fn_calls = false;
+  return t;
+}
+
+constexpr DialectTraits redshift() {
+  DialectTraits t{.id = DialectId::Redshift, .name = "redshift"};
+  t.dollar_quoted_strings = true;
+  t.hex_numbers = false;
+  t.dollar_placeholders = true;
+  t.double_colon_cast = true;
+  t.pg_operators = true;
+  t.dollar_in_identifiers = true;
+  t.named_args_arrow = false;
+  t.try_cast = false;
+  t.qualify = true;
+  t.array_brackets = false;
+  t.minus_set_operator = true;
+  t.pivot = true;
+  return t;
+}
+
+// Hive, Spark and Databricks share the Hive lexical tradition.
+constexpr DialectTraits hive_family(DialectTraits t) {
+  t.backquote_identifiers = true;
+  t.double_quoted_strings = true;
+  t.backslash_escapes = true;
+  t.hex_numbers = false;
+  t.spaceship_operator = true;
+  t.identifiers_start_with_digit = true;
+  t.numeric_suffixes = true;
+  t.div_keyword = true;
+  t.array_brackets = false;
+  t.lateral_view = true;
+  t.odbc_fn_calls = false;
+  return t;
+}
+
+constexpr DialectTraits hive() {
+  DialectTraits t = hive_family(DialectTraits{.id = DialectId::Hive, .name = "hive"});
+  t.named_args_arrow = false;
+  t.try_cast = false;
+  t.limit_comma = true;
+  return t;
+}
+
+constexpr DialectTraits spark() {
+  DialectTraits t = hive_family(DialectTraits{.id = DialectId::Spark, .name = "spark"});
+  t.hex_unicode_escapes = true;
+  t.raw_strings = true;
+  t.nested_block_comments = true;
+  t.double_colon_cast = true;
+  t.lambda_arrow = true;
+  t.struct_literals = true;
+  t.minus_set_operator = true;
+  t.pivot = true;
+  return t;
+}
+
+constexpr DialectTraits databricks() {
+  DialectTraits t = spark();
+  t.id = DialectId::Databricks;
+  t.name = "databricks";
+  t.qualify = true;
+  return t;
+}
+
+constexpr DialectTraits mssql() {
+  DialectTraits t{.id = DialectId::MsSql, .name = "mssql"};
+  t.bracket_identifiers = true;
+  t.nested_block_comments = true;
+  t.at_placeholders = true;
+  t.dollar_in_identifiers = true;
+  t.at_in_identifiers = true;
+  t.hash_in_identifiers = true;
+  t.named_args_arrow = false;
+  t.named_args_equals = true;
+  t.select_top = true;
+  t.array_brackets = false;
+  t.subscripts = false;
+  t.pivot = true;
+  return t;
+}
+
+constexpr DialectTraits teradata() {
+  DialectTraits t{.id = DialectId::Teradata, .name = "teradata"};
+  t.hex_numbers = false;
+  t.dollar_in_identifiers = true;
+  t.hash_in_identifiers = false;
+  t.named_args_arrow = false;
+  t.mod_keyword = true;
+  t.try_cast = false;
+  t.select_top = true;
+  t.qualify = true;
+  t.array_brackets = false;
+  t.subscripts = false;
+  t.minus_set_operator = true;
+  return t;
+}
+
+constexpr DialectTraits clickhouse() {
+  DialectTraits t{.id = DialectId::ClickHouse, .name = "clickhouse"};
+  t.backquote_identifiers = true;
+  t.backslash_escapes = true;
+  t.hex_unicode_escapes = true;
+  t.dollar_quoted_strings = true;
+  t.hash_comments = true;
+  t.digit_separators = true;
+  t.double_colon_cast = true;
+  t.named_args_arrow = false;
+  t.div_keyword = true;
+  t.mod_keyword = true;
+  t.lambda_arrow = true;
+  t.try_cast = false;
+  t.limit_comma = true;
+  t.qualify = true;
+  t.odbc_fn_calls = false;
+  return t;
+}
+
+constexpr std::array<DialectTraits, 16> kTraits = {
+    generic(),  postgres(), ansi(), snowflake(), oracle(),     duckdb(), mysql(),    sqlite(),
+    bigquery(), redshift(), hive(), spark(),     databricks(), mssql(),  teradata(), clickhouse(),
+};
+
+constexpr bool records_in_id_order() {
+  for (std::size_t i = 0; i < kTraits.size(); ++i)
+    if (static_cast<std::size_t>(kTraits[i].id) != i) return false;
+  return true;
+}
+static_assert(records_in_id_order());
+
+struct NamedDialect {
+  std::string_view name;
+  DialectId id;
+};
+
+constexpr std::array<NamedDialect, 18> kNames = {{
+    {"generic", DialectId::Generic},
+    {"postgres", DialectId::PostgreSql},
+    {"postgresql", DialectId::PostgreSql},
+    {"ansi", DialectId::Ansi},
+    {"snowflake", DialectId::Snowflake},
+    {"oracle", DialectId::Oracle},
+    {"duckdb", DialectId::DuckDb},
+    {"mysql", DialectId::MySql},
+    {"sqlite", DialectId::Sqlite},
+    {"bigquery", DialectId::BigQuery},
+    {"redshift", DialectId::Redshift},
+    {"hive", DialectId::Hive},
+    {"spark", DialectId::Spark},
+    {"sparksql", DialectId::Spark},
+    {"databricks", DialectId::Databricks},
+    {"mssql", DialectId::MsSql},
+    {"teradata", DialectId::Teradata},
+    {"clickhouse", DialectId::ClickHouse},
+}};
+
+// The full Unicode lower-case mapping of UTF-8 text (root locale), or nothing
+// when the text is not valid UTF-8.
+std::optional<std::string> unicode_lower(std::string_view text) {
+  bool ascii = true;
+  for (char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (ascii) {
+    std::string out(text);
+    for (char& c : out)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+  }
+  if (text.size() > 1024) return std::nullopt;  // no dialect name is that long
+  const auto length = static_cast<int32_t>(text.size());
+
+  UErrorCode status = U_ZERO_ERROR;
+  int32_t wide_length = 0;
+  std::vector<UChar> wide(text.size() + 1);
+  u_strFromUTF8(wide.data(), static_cast<int32_t>(wide.size()), &wide_length, text.data(), length,
+                &status);
+  if (U_FAILURE(status)) return std::nullopt;
+
+  // Lower-casing may lengthen the text (one character can map to several).
+  std::vector<UChar> lower(static_cast<std::size_t>(wide_length) * 3 + 1);
+  status = U_ZERO_ERROR;
+  const int32_t lower_length = u_strToLower(lower.data(), static_cast<int32_t>(lower.size()),
+                                            wide.data(), wide_length, "", &status);
+  if (U_FAILURE(status)) return std::nullopt;
+
+  std::string out(static_cast<std::size_t>(lower_length) * 3 + 1, '\0');
+  int32_t out_length = 0;
+  status = U_ZERO_ERROR;
+  u_strToUTF8(out.data(), static_cast<int32_t>(out.size()), &out_length, lower.data(), lower_length,
+              &status);
+  if (U_FAILURE(status)) return std::nullopt;
+  out.resize(static_cast<std::size_t>(out_length));
+  return out;
+}
+
+}  // namespace
+
+const DialectTraits& dialect_traits(DialectId id) {
+  return kTraits[static_cast<std::size_t>(id)];
+}
 
 std::unique_ptr<ParserDialect> dialect_for_name(std::string_view name) {
-  if (name == "generic") return std::make_unique<ParserDialect>(kGeneric);
+  const std::optional<std::string> lower = unicode_lower(name);
+  if (!lower) return nullptr;
+  for (const NamedDialect& entry : kNames) {
+    if (*lower == entry.name) return std::make_unique<ParserDialect>(dialect_traits(entry.id));
+  }
   return nullptr;
 }
 

@@ -63,6 +63,9 @@ struct DialectTraits {
   bool at_in_identifiers = false;        // @abc / abc@def (MsSql)
   bool hash_in_identifiers = false;      // #temp (MsSql)
   bool identifiers_start_with_digit = false;  // 1abc (MySQL, Hive)
+  bool numeric_suffixes = false;         // 1L 1S 1Y 1D 1F 1BD, part of the number
+  bool hex_unicode_escapes = false;      // \xHH \uXXXX \UXXXXXXXX \ooo in backslash strings
+  bool double_star_power = false;        // **
 
   // ---- parser ----
   bool named_args_arrow = true;          // f(a => 1)

@@ -2,20 +2,67 @@
 
 namespace dururo::sql {
 
-// Placeholder until the tokenizer lands.
 SourceSpan SourceSpan::united(const SourceSpan& other) const {
-  if (empty()) return other;
-  if (other.empty()) return *this;
+  // Each side's start and end are taken separately, so a half-known span
+  // still contributes what it knows.
   SourceSpan s = *this;
-  if (other.start < s.start) s.start = other.start;
-  if (s.end < other.end) s.end = other.end;
+  if (other.start.known() && (!s.start.known() || other.start < s.start)) s.start = other.start;
+  if (other.end.known() && (!s.end.known() || s.end < other.end)) s.end = other.end;
   return s;
 }
 
 Utf8Char decode_utf8(std::string_view text, std::size_t i) {
-  return Utf8Char{static_cast<unsigned char>(text[i]), 1};
+  const std::size_t n = text.size();
+  if (i >= n) return Utf8Char{0, 0};
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char b0 = byte(i);
+  if (b0 < 0x80) return Utf8Char{b0, 1};
+  const Utf8Char invalid{b0, 1};
+
+  std::uint32_t width;
+  char32_t value;
+  // Bounds of the second byte exclude overlong forms, surrogates and values
+  // above U+10FFFF.
+  unsigned char lo = 0x80, hi = 0xBF;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    width = 2;
+    value = b0 & 0x1F;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    width = 3;
+    value = b0 & 0x0F;
+    if (b0 == 0xE0) lo = 0xA0;
+    if (b0 == 0xED) hi = 0x9F;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    width = 4;
+    value = b0 & 0x07;
+    if (b0 == 0xF0) lo = 0x90;
+    if (b0 == 0xF4) hi = 0x8F;
+  } else {
+    return invalid;
+  }
+  if (n - i < width) return invalid;
+  for (std::uint32_t k = 1; k < width; ++k) {
+    const unsigned char b = byte(i + k);
+    if (k == 1 ? (b < lo || b > hi) : (b < 0x80 || b > 0xBF)) return invalid;
+    value = (value << 6) | (b & 0x3F);
+  }
+  return Utf8Char{value, width};
 }
 
-std::optional<std::uint64_t> location_to_offset(std::string_view, SourcePosition) { return {}; }
+std::optional<std::uint64_t> location_to_offset(std::string_view text, SourcePosition target) {
+  if (target.line == 0 || target.column == 0) return std::nullopt;
+  SourcePosition at{1, 1};
+  std::size_t offset = 0;
+  while (offset < text.size()) {
+    if (at == target) return offset;
+    // Past the target's line nothing can match any more.
+    if (at.line > target.line) return std::nullopt;
+    const Utf8Char c = decode_utf8(text, offset);
+    offset += c.width;
+    at = next_position(at, c.value);
+  }
+  if (at == target) return text.size();
+  return std::nullopt;
+}
 
 }  // namespace dururo::sql

@@ -39,10 +39,20 @@ std::optional<std::uint64_t> location_to_offset(std::string_view text, SourcePos
 // Decodes the UTF-8 character starting at `i` (1 to 4 bytes). Invalid or
 // truncated sequences count as one character of one byte, so every byte
 // string has a well-defined character sequence.
+// An invalid byte decodes to its own value with width 1, so a character of
+// width 1 and value 0x80 or above marks invalid UTF-8. At or past the end of
+// the text the width is 0.
 struct Utf8Char {
   char32_t value;
   std::uint32_t width;
 };
 Utf8Char decode_utf8(std::string_view text, std::size_t i);
+
+// The position after the character `c` that stands at `position`: a line
+// feed starts the next line, every other character is one column.
+inline SourcePosition next_position(SourcePosition position, char32_t c) {
+  if (c == U'\n') return SourcePosition{position.line + 1, 1};
+  return SourcePosition{position.line, position.column + 1};
+}
 
 }  // namespace dururo::sql

@@ -1,13 +1,634 @@
+#include <array>
+#include <optional>
+
 #include "sql/dialect.h"
 #include "sql/token.h"
 
 namespace dururo::sql {
 
-std::string TokenizeError::to_text() const { return message; }
+std::string TokenizeError::to_text() const {
+  if (!position.known()) return message;
+  return message + " at Line: " + std::to_string(position.line) +
+         ", Column: " + std::to_string(position.column);
+}
 
-std::variant<std::vector<LocatedToken>, TokenizeError> tokenize_located(std::string_view,
-                                                                        const ParserDialect&) {
-  return TokenizeError{"tokenizer not built yet", {}};
+namespace {
+
+constexpr std::size_t npos = std::string_view::npos;
+
+bool is_digit(unsigned char c) {
+  return c >= '0' && c <= '9';
+}
+bool is_alpha(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool is_hex(unsigned char c) {
+  return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+bool is_space(unsigned char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+int hex_value(unsigned char c) {
+  return is_digit(c) ? c - '0' : (c | 0x20) - 'a' + 10;
+}
+char lower(unsigned char c) {
+  return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+}
+
+void append_utf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// Multi-character operators; a null flag means every dialect has it.
+struct OperatorEntry {
+  std::string_view text;
+  bool DialectTraits::*flag;
+};
+
+constexpr OperatorEntry kOperators[] = {
+    {"!~~*", &DialectTraits::pg_operators},
+    {"->>", nullptr},
+    {"<=>", &DialectTraits::spaceship_operator},
+    {"||/", &DialectTraits::pg_operators},
+    {"!~~", &DialectTraits::pg_operators},
+    {"!~*", &DialectTraits::pg_operators},
+    {"~~*", &DialectTraits::pg_operators},
+    {"<->", &DialectTraits::pg_operators},
+    {"<<=", &DialectTraits::pg_operators},
+    {">>=", &DialectTraits::pg_operators},
+    {"#>>", &DialectTraits::json_operators},
+    {"->", nullptr},
+    {"|/", &DialectTraits::pg_operators},
+    {"!~", &DialectTraits::pg_operators},
+    {"~~", &DialectTraits::pg_operators},
+    {"~*", &DialectTraits::pg_operators},
+    {"!!", &DialectTraits::pg_operators},
+    {"^@", &DialectTraits::pg_operators},
+    {"#>", &DialectTraits::json_operators},
+    {"#-", &DialectTraits::json_operators},
+    {"@>", &DialectTraits::json_operators},
+    {"<@", &DialectTraits::json_operators},
+    {"@?", &DialectTraits::json_operators},
+    {"@@", &DialectTraits::json_operators},
+    {"?|", &DialectTraits::json_operators},
+    {"?&", &DialectTraits::json_operators},
+    {"::", &DialectTraits::double_colon_cast},
+    {"**", &DialectTraits::double_star_power},
+    {"//", &DialectTraits::integer_divide_slashslash},
+    {":=", nullptr},
+    {"=>", nullptr},
+    {"||", nullptr},
+    {"&&", nullptr},
+    {"<<", nullptr},
+    {">>", nullptr},
+    {"<>", nullptr},
+    {"!=", nullptr},
+    {"<=", nullptr},
+    {">=", nullptr},
+    {"==", nullptr},
+};
+
+// Single-character operators of every dialect.
+bool is_plain_operator(unsigned char c) {
+  switch (c) {
+    case '+':
+    case '-':
+    case '*':
+    case '/':
+    case '%':
+    case '=':
+    case '<':
+    case '>':
+    case '!':
+    case '~':
+    case '&':
+    case '|':
+    case '^':
+    case ':':
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool is_numeric_suffix(std::string_view s) {
+  if (s.size() == 1) {
+    const char c = lower(static_cast<unsigned char>(s[0]));
+    return c == 'l' || c == 's' || c == 'y' || c == 'd' || c == 'f';
+  }
+  return s.size() == 2 && lower(static_cast<unsigned char>(s[0])) == 'b' &&
+         lower(static_cast<unsigned char>(s[1])) == 'd';
+}
+
+class Tokenizer {
+ public:
+  Tokenizer(std::string_view src, const DialectTraits& traits) : s_(src), t_(traits) {}
+
+  std::variant<std::vector<LocatedToken>, TokenizeError> run() {
+    out_.reserve(s_.size() / 3 + 4);
+    while (i_ < s_.size() && !error_) step();
+    if (error_) return std::move(*error_);
+    return std::move(out_);
+  }
+
+ private:
+  unsigned char at(std::size_t k) const {
+    return k < s_.size() ? static_cast<unsigned char>(s_[k]) : 0;
+  }
+
+  // The position of byte `b`, counted on from the last position asked for.
+  // Bytes are asked for in increasing order, always at character starts.
+  SourcePosition position_of(std::size_t b) {
+    while (mark_ < b) {
+      const unsigned char c = static_cast<unsigned char>(s_[mark_]);
+      if (c < 0x80) {
+        mark_pos_ = next_position(mark_pos_, c);
+        ++mark_;
+      } else {
+        const Utf8Char ch = decode_utf8(s_, mark_);
+        mark_pos_ = next_position(mark_pos_, ch.value);
+        mark_ += ch.width;
+      }
+    }
+    return mark_pos_;
+  }
+
+  void emit(std::size_t start, std::size_t end, Token token) {
+    LocatedToken located{std::move(token), {}};
+    located.span.start = position_of(start);
+    located.span.end = position_of(end);
+    out_.push_back(std::move(located));
+    i_ = end;
+  }
+
+  void emit_as_written(TokenKind kind, std::size_t start, std::size_t end) {
+    Token token;
+    token.kind = kind;
+    token.text.assign(s_.substr(start, end - start));
+    emit(start, end, std::move(token));
+  }
+
+  void fail(std::string message, std::size_t at_byte) {
+    error_ = TokenizeError{std::move(message), position_of(at_byte)};
+  }
+
+  // Width of the identifier character at `k`, 0 when none stands there.
+  // `first` excludes digits and the characters only allowed inside a name.
+  std::size_t ident_char(std::size_t k, bool first) const {
+    const unsigned char c = at(k);
+    if (k >= s_.size()) return 0;
+    if (is_alpha(c) || c == '_') return 1;
+    if (c < 0x80) {
+      if (is_digit(c)) return first ? 0 : 1;
+      if (c == '$') return !first && t_.dollar_in_identifiers ? 1 : 0;
+      if (c == '@') return !first && t_.at_in_identifiers ? 1 : 0;
+      if (c == '#') return t_.hash_in_identifiers ? 1 : 0;
+      return 0;
+    }
+    const Utf8Char ch = decode_utf8(s_, k);
+    return ch.width > 1 ? ch.width : 0;  // invalid UTF-8 is no name character
+  }
+
+  std::size_t word_end(std::size_t k) const {
+    while (std::size_t w = ident_char(k, false)) k += w;
+    return k;
+  }
+
+  // The previous token ends at `b` and is something a period may follow
+  // (t.1 is a qualified name part, not the number .1).
+  bool follows_name(std::size_t b) const {
+    if (out_.empty() || b == 0) return false;
+    switch (out_.back().token.kind) {
+      case TokenKind::Word:
+      case TokenKind::QuotedIdentifier:
+      case TokenKind::RParen:
+      case TokenKind::RBracket:
+        return !is_space(at(b - 1));
+      default:
+        return false;
+    }
+  }
+
+  void step() {
+    const std::size_t b = i_;
+    const unsigned char c = at(b);
+    const unsigned char c1 = at(b + 1);
+
+    if (is_space(c)) {
+      std::size_t e = b + 1;
+      while (e < s_.size() && is_space(at(e))) ++e;
+      return emit_as_written(TokenKind::Whitespace, b, e);
+    }
+    if ((c == '-' && c1 == '-') || (c == '#' && t_.hash_comments)) return line_comment(b);
+    if (c == '/' && c1 == '*') return block_comment(b);
+    if (c == '\'') return string(b, b, StringForm::Single, '\'', {});
+    if (c == '"') {
+      if (t_.double_quoted_strings) return string(b, b, StringForm::Double, '"', {});
+      return quoted_identifier(b, '"', QuoteMark::Double);
+    }
+    if (c == '`' && t_.backquote_identifiers)
+      return quoted_identifier(b, '`', QuoteMark::Backquote);
+    if (c == '[' && t_.bracket_identifiers) return quoted_identifier(b, ']', QuoteMark::Bracket);
+    if (is_digit(c) || (c == '.' && is_digit(c1) && !follows_name(b))) return number(b);
+    if (ident_char(b, true)) return word(b);
+    switch (c) {
+      case '(':
+        return emit_as_written(TokenKind::LParen, b, b + 1);
+      case ')':
+        return emit_as_written(TokenKind::RParen, b, b + 1);
+      case '[':
+        return emit_as_written(TokenKind::LBracket, b, b + 1);
+      case ']':
+        return emit_as_written(TokenKind::RBracket, b, b + 1);
+      case '{':
+        return emit_as_written(TokenKind::LBrace, b, b + 1);
+      case '}':
+        return emit_as_written(TokenKind::RBrace, b, b + 1);
+      case ',':
+        return emit_as_written(TokenKind::Comma, b, b + 1);
+      case ';':
+        return emit_as_written(TokenKind::Semicolon, b, b + 1);
+      case '.':
+        return emit_as_written(TokenKind::Period, b, b + 1);
+      case '$':
+        return dollar(b);
+      default:
+        break;
+    }
+    if (placeholder(b)) return;
+    if (std::size_t len = operator_length(b))
+      return emit_as_written(TokenKind::Operator, b, b + len);
+    fail("Unexpected character", b);
+  }
+
+  void line_comment(std::size_t b) {
+    std::size_t e = s_.find('\n', b);
+    if (e == npos) e = s_.size();
+    emit_as_written(TokenKind::LineComment, b, e);
+  }
+
+  void block_comment(std::size_t b) {
+    std::size_t k = b + 2;
+    int depth = 1;
+    while (k + 1 < s_.size()) {
+      const unsigned char c = at(k);
+      if (c == '*' && at(k + 1) == '/') {
+        k += 2;
+        if (--depth == 0) return emit_as_written(TokenKind::BlockComment, b, k);
+      } else if (c == '/' && at(k + 1) == '*' && t_.nested_block_comments) {
+        k += 2;
+        ++depth;
+      } else {
+        ++k;
+      }
+    }
+    fail("Unterminated block comment", b);
+  }
+
+  void quoted_identifier(std::size_t b, char close, QuoteMark mark) {
+    Token token;
+    token.kind = TokenKind::QuotedIdentifier;
+    token.quote = mark;
+    std::size_t k = b + 1;
+    while (k < s_.size()) {
+      const std::size_t next = s_.find(close, k);
+      if (next == npos) break;
+      token.text.append(s_.substr(k, next - k));
+      if (at(next + 1) == static_cast<unsigned char>(close)) {  // doubled: one mark
+        token.text += close;
+        k = next + 2;
+        continue;
+      }
+      return emit(b, next + 1, std::move(token));
+    }
+    fail("Unterminated quoted identifier", b);
+  }
+
+  // Decodes the backslash escape at `k` (the backslash) into `out`; returns
+  // the byte after it, or npos when the escape is cut off or invalid.
+  // `numeric` enables the hexadecimal, Unicode and octal forms.
+  std::size_t backslash_escape(std::size_t k, std::string& out, bool numeric) const {
+    if (k + 1 >= s_.size()) return npos;
+    const unsigned char c = at(k + 1);
+    switch (c) {
+      case 'n':
+        out += '\n';
+        return k + 2;
+      case 't':
+        out += '\t';
+        return k + 2;
+      case 'r':
+        out += '\r';
+        return k + 2;
+      case 'b':
+        out += '\b';
+        return k + 2;
+      case 'f':
+        out += '\f';
+        return k + 2;
+      case 'Z':
+        out += '\x1a';
+        return k + 2;
+      case '%':
+      case '_':  // kept with their backslash: they are LIKE escapes
+        out += '\\';
+        out += static_cast<char>(c);
+        return k + 2;
+      default:
+        break;
+    }
+    if (numeric) {
+      if (c == 'x' || c == 'X') {
+        if (is_hex(at(k + 2)) && is_hex(at(k + 3))) {
+          out += static_cast<char>(hex_value(at(k + 2)) * 16 + hex_value(at(k + 3)));
+          return k + 4;
+        }
+      } else if (c == 'u' || c == 'U') {
+        const std::size_t digits = c == 'u' ? 4 : 8;
+        if (k + 2 + digits > s_.size()) return npos;
+        char32_t cp = 0;
+        for (std::size_t d = 0; d < digits; ++d) {
+          const unsigned char h = at(k + 2 + d);
+          if (!is_hex(h)) return npos;
+          cp = cp * 16 + static_cast<char32_t>(hex_value(h));
+        }
+        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return npos;
+        append_utf8(out, cp);
+        return k + 2 + digits;
+      } else if (c >= '0' && c <= '7') {
+        std::size_t d = k + 1;
+        unsigned value = 0;
+        while (d < k + 4 && at(d) >= '0' && at(d) <= '7') value = value * 8 + (at(d++) - '0');
+        out += static_cast<char>(value & 0xFF);
+        return d;
+      }
+    }
+    if (c == '0') {
+      out += '\0';
+      return k + 2;
+    }
+    // Any other character stands for itself, the quote marks and the
+    // backslash included. A multi-byte character is copied whole.
+    const Utf8Char ch = decode_utf8(s_, k + 1);
+    out.append(s_.substr(k + 1, ch.width));
+    return k + 1 + ch.width;
+  }
+
+  // A string literal whose opening quote stands at `q`; the token starts at
+  // `b` (before any prefix letters).
+  void string(std::size_t b, std::size_t q, StringForm form, char quote, std::string_view prefix) {
+    Token token;
+    token.kind = TokenKind::String;
+    token.string_form = form;
+    if (form == StringForm::Raw || form == StringForm::Byte) token.tag.assign(prefix);
+
+    bool raw = false, escapes = t_.backslash_escapes;
+    for (char p : prefix) {
+      if (p == 'r' || p == 'R') raw = true;
+      if (p == 'e' || p == 'E') escapes = true;
+    }
+    const bool numeric_escapes = t_.hex_unicode_escapes || form == StringForm::Escaped;
+    // Hex, bit and Unicode-escape strings keep their contents as written.
+    if (form == StringForm::Hex || form == StringForm::Bit || form == StringForm::Unicode)
+      escapes = false;
+
+    const bool triple = t_.triple_quoted_strings &&
+                        at(q + 1) == static_cast<unsigned char>(quote) &&
+                        at(q + 2) == static_cast<unsigned char>(quote);
+    if (triple && prefix.empty())
+      token.string_form = quote == '\'' ? StringForm::TripleSingle : StringForm::TripleDouble;
+
+    std::size_t k = triple ? q + 3 : q + 1;
+    const std::size_t n = s_.size();
+    while (k < n) {
+      const unsigned char c = at(k);
+      if (c == static_cast<unsigned char>(quote)) {
+        if (triple) {
+          if (at(k + 1) == c && at(k + 2) == c) return emit(b, k + 3, std::move(token));
+          token.text += quote;
+          ++k;
+          continue;
+        }
+        if (at(k + 1) == c && !raw) {  // doubled: one quote mark
+          token.text += quote;
+          k += 2;
+          continue;
+        }
+        return emit(b, k + 1, std::move(token));
+      }
+      if (c == '\\' && (escapes || raw)) {
+        if (raw) {  // the backslash stays, but keeps the next quote inside the string
+          if (k + 1 >= n) break;
+          token.text += '\\';
+          const Utf8Char ch = decode_utf8(s_, k + 1);
+          token.text.append(s_.substr(k + 1, ch.width));
+          k += 1 + ch.width;
+          continue;
+        }
+        const std::size_t next = backslash_escape(k, token.text, numeric_escapes);
+        if (next == npos) {
+          if (k + 1 >= n) break;
+          return fail("Invalid escape sequence", k);
+        }
+        k = next;
+        continue;
+      }
+      // Copy a run of ordinary bytes at once.
+      std::size_t e = k + 1;
+      while (e < n && at(e) != static_cast<unsigned char>(quote) && at(e) != '\\') ++e;
+      token.text.append(s_.substr(k, e - k));
+      k = e;
+    }
+    fail("Unterminated string literal", b);
+  }
+
+  // A word, or the prefix letters of a string literal (N'..', E'..', X'..',
+  // B'..', U&'..', r'..', b'..', rb'..').
+  void word(std::size_t b) {
+    const std::size_t e = word_end(b);
+    const std::size_t len = e - b;
+    const unsigned char q = at(e);
+    if (len <= 2 && (q == '\'' || (q == '"' && t_.double_quoted_strings))) {
+      const std::string_view prefix = s_.substr(b, len);
+      bool r = false, bytes = false, other = false;
+      for (char p : prefix) {
+        const char l = lower(static_cast<unsigned char>(p));
+        if (l == 'r' && t_.raw_strings && !r) {
+          r = true;
+        } else if (l == 'b' && t_.byte_strings && !bytes) {
+          bytes = true;
+        } else {
+          other = true;
+        }
+      }
+      if (!other && (r || bytes)) {
+        return string(b, e, r ? StringForm::Raw : StringForm::Byte, static_cast<char>(q), prefix);
+      }
+      if (len == 1 && q == '\'') {
+        switch (lower(static_cast<unsigned char>(prefix[0]))) {
+          case 'n':
+            return string(b, e, StringForm::National, '\'', prefix);
+          case 'x':
+            return string(b, e, StringForm::Hex, '\'', prefix);
+          case 'b':
+            return string(b, e, StringForm::Bit, '\'', prefix);
+          case 'e':
+            if (t_.escaped_strings) return string(b, e, StringForm::Escaped, '\'', prefix);
+            break;
+          default:
+            break;
+        }
+      }
+    }
+    if (len == 1 && lower(at(b)) == 'u' && at(e) == '&' && at(e + 1) == '\'' && t_.unicode_strings)
+      return string(b, e + 1, StringForm::Unicode, '\'', s_.substr(b, 2));
+    emit_as_written(TokenKind::Word, b, e);
+  }
+
+  void number(std::size_t b) {
+    std::size_t k = b;
+    const auto digits = [&](bool hex) {
+      while (true) {
+        const unsigned char c = at(k);
+        if (hex ? is_hex(c) : is_digit(c)) {
+          ++k;
+        } else if (c == '_' && t_.digit_separators && k > b &&
+                   (hex ? is_hex(at(k - 1)) && is_hex(at(k + 1))
+                        : is_digit(at(k - 1)) && is_digit(at(k + 1)))) {
+          ++k;
+        } else {
+          return;
+        }
+      }
+    };
+    bool plain_integer = true;
+    if (t_.hex_numbers && at(b) == '0' && lower(at(b + 1)) == 'x' && is_hex(at(b + 2))) {
+      k = b + 2;
+      digits(true);
+    } else {
+      digits(false);
+      if (at(k) == '.') {
+        plain_integer = false;
+        ++k;
+        digits(false);
+      }
+      if (lower(at(k)) == 'e') {
+        std::size_t m = k + 1;
+        if (at(m) == '+' || at(m) == '-') ++m;
+        if (is_digit(at(m))) {
+          k = m;
+          digits(false);
+        }
+      }
+    }
+    // Letters right after the number: a type suffix, a name that starts
+    // with digits, or a separate word.
+    const std::size_t e = word_end(k);
+    if (e > k) {
+      if (t_.numeric_suffixes && is_numeric_suffix(s_.substr(k, e - k)))
+        return emit_as_written(TokenKind::Number, b, e);
+      if (t_.identifiers_start_with_digit && plain_integer && is_digit(at(b)))
+        return emit_as_written(TokenKind::Word, b, e);
+    }
+    emit_as_written(TokenKind::Number, b, k);
+  }
+
+  void dollar(std::size_t b) {
+    if (t_.dollar_quoted_strings) {
+      std::size_t k = b + 1;
+      if (is_alpha(at(k)) || at(k) == '_') {
+        while (is_alpha(at(k)) || is_digit(at(k)) || at(k) == '_') ++k;
+      }
+      if (at(k) == '$') {
+        const std::string_view delimiter = s_.substr(b, k + 1 - b);
+        const std::size_t close = s_.find(delimiter, k + 1);
+        if (close == npos) return fail("Unterminated dollar-quoted string", b);
+        Token token;
+        token.kind = TokenKind::String;
+        token.string_form = StringForm::DollarQuoted;
+        token.tag.assign(delimiter.substr(1, delimiter.size() - 2));
+        token.text.assign(s_.substr(k + 1, close - (k + 1)));
+        return emit(b, close + delimiter.size(), std::move(token));
+      }
+    }
+    if (t_.dollar_placeholders) {
+      if (is_digit(at(b + 1))) {
+        std::size_t k = b + 1;
+        while (is_digit(at(k))) ++k;
+        return emit_as_written(TokenKind::Placeholder, b, k);
+      }
+      if (ident_char(b + 1, true))
+        return emit_as_written(TokenKind::Placeholder, b, word_end(b + 1));
+    }
+    fail("Unexpected character", b);
+  }
+
+  // ?, ?1, :name, :1, @name, @@name where the dialect has them.
+  bool placeholder(std::size_t b) {
+    const unsigned char c = at(b);
+    if (c == '?' && t_.question_placeholders) {
+      if (t_.json_operators && (at(b + 1) == '|' || at(b + 1) == '&')) return false;
+      std::size_t k = b + 1;
+      while (is_digit(at(k))) ++k;
+      emit_as_written(TokenKind::Placeholder, b, k);
+      return true;
+    }
+    if (c == ':' && t_.colon_placeholders && (ident_char(b + 1, true) || is_digit(at(b + 1)))) {
+      emit_as_written(TokenKind::Placeholder, b, word_end(b + 1));
+      return true;
+    }
+    if (c == '@' && t_.at_placeholders) {
+      const std::size_t name = at(b + 1) == '@' ? b + 2 : b + 1;
+      if (ident_char(name, true)) {
+        emit_as_written(TokenKind::Placeholder, b, word_end(name));
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // Length of the operator at `b`, longest match first; 0 when none.
+  std::size_t operator_length(std::size_t b) const {
+    const std::string_view rest = s_.substr(b, 4);
+    for (const OperatorEntry& op : kOperators) {
+      if (op.flag && !(t_.*op.flag)) continue;
+      if (rest.starts_with(op.text)) return op.text.size();
+    }
+    const unsigned char c = at(b);
+    if (is_plain_operator(c)) return 1;
+    if ((c == '@' || c == '#') && t_.pg_operators) return 1;
+    if (c == '?' && t_.json_operators) return 1;
+    return 0;
+  }
+
+  std::string_view s_;
+  const DialectTraits& t_;
+  std::size_t i_ = 0;
+  std::size_t mark_ = 0;
+  SourcePosition mark_pos_{1, 1};
+  std::vector<LocatedToken> out_;
+  std::optional<TokenizeError> error_;
+};
+
+}  // namespace
+
+std::variant<std::vector<LocatedToken>, TokenizeError> tokenize_located(
+    std::string_view sql, const ParserDialect& dialect) {
+  return Tokenizer(sql, dialect.traits()).run();
 }
 
 }  // namespace dururo::sql

@@ -1,7 +1,50 @@
 #include "sql/tree.h"
 
 namespace dururo::sql {
+namespace {
 
-SqlExpression::~SqlExpression() = default;
+// Moves every non-null child expression that `value` reaches without passing
+// through another owned node (a query, a FROM entry) into `out`. Those other
+// nodes are released by their own destructors: their nesting is bounded by
+// the parser, and the expressions inside them tear down the same way.
+struct DetachChildren {
+  std::vector<ExprPtr>& out;
+
+  template <class T>
+  bool operator()(T& value) {
+    if constexpr (std::is_same_v<T, ExprPtr>) {
+      if (value != nullptr) out.push_back(std::move(value));
+    } else if constexpr (!tree_detail::is_owner_v<T> && !tree_detail::Scalar<T>) {
+      tree_detail::for_each_part(value, *this);
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+// A left-deep chain of a million operators would otherwise be released by a
+// million nested destructor calls. The children are moved onto a work list
+// instead, so each destructor below this one finds its node already empty.
+SqlExpression::~SqlExpression() {
+  std::vector<ExprPtr> pending;
+  DetachChildren detach{pending};
+  detach(node);
+  while (!pending.empty()) {
+    ExprPtr child = std::move(pending.back());
+    pending.pop_back();
+    detach(child->node);
+  }
+}
+
+ExprPtr clone(const SqlExpression& expression) {
+  return std::make_unique<SqlExpression>(deep_copy(expression));
+}
+
+SourceSpan expression_span(const SqlExpression& expression) {
+  tree_detail::SpanUnion spans;
+  spans(expression);
+  return spans.span;
+}
 
 }  // namespace dururo::sql
