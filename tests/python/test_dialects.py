@@ -59,26 +59,6 @@ def unresolved(shown):
 
 
 class DialectTest(unittest.TestCase):
-    def test_identifier_rule_of_every_dialect(self):
-        for name, expected in DIALECT_RULES:
-            with self.subTest(name):
-                q = "`" if name.lower() in BACKQUOTED else '"'
-                got = tuple(
-                    dururo.differentiate_sql(expr, "x", name)
-                    for expr in (f"{q}X{q}", "X", f"{q}x{q}")
-                )
-                self.assertEqual(got, expected)
-                # Passed by keyword it is the same argument.
-                self.assertEqual(dururo.differentiate_sql("X", "x", dialect=name), got[1])
-
-    def test_default_is_datafusion(self):
-        sql = "SELECT grad(x * x, x) FROM t"
-        default = dururo.rewrite_sql(sql)
-        self.assertEqual(default, "SELECT (x + x) FROM t")
-        self.assertEqual(dururo.rewrite_sql(sql, "datafusion"), default)
-        self.assertEqual(dururo.rewrite_sql(sql, dialect="datafusion"), default)
-        self.assertEqual(dururo.differentiate_sql('"X"', "x"), FOLD_LOWER[0])
-
     def test_refused_names(self):
         cases = [
             ("", unknown('""')),

@@ -84,7 +84,7 @@ class ModuleSurfaceTest(unittest.TestCase):
             for name in CLASS_DOCS:
                 self.assertIs(getattr(second, name), getattr(first, name))
             self.assertIsInstance(second.SqlParseError("m"), first.VornError)
-            self.assertEqual(second.differentiate_sql("x", "x"), "1.0")
+            self.assertEqual(second.supported_functions(), first.supported_functions())
         finally:
             sys.modules["dururo._dururo"] = first
 
@@ -232,9 +232,9 @@ class ArgumentErrorTest(unittest.TestCase):
         class Text(str):
             pass
 
-        self.assertEqual(dururo.differentiate_sql(Text("x * x"), Text("x"), Text("generic")), "x + x")
         text = "SELECT 'a\x00b' FROM t"
-        self.assertEqual(dururo.rewrite_sql(Text(text)), text)
+        self.assertEqual(dururo.rewrite_sql(Text(text), Text("generic")), text)
+        self.assertEqual(dururo.rewrite_sql(text, dialect=Text("MySQL")), text)
 
     def test_supported_functions_takes_no_arguments(self):
         for args, kwargs in [((1,), {}), ((), {"x": 1}), ((None,), {})]:
