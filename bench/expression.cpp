@@ -43,10 +43,19 @@ std::string sql_field(const std::string& line) {
     }
     if (++k >= line.size()) break;
     switch (line[k]) {
-      case 'n': out += '\n'; break;
-      case 't': out += '\t'; break;
-      case 'u': out += ' '; k += 4; break;
-      default: out += line[k]; break;
+      case 'n':
+        out += '\n';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case 'u':
+        out += ' ';
+        k += 4;
+        break;
+      default:
+        out += line[k];
+        break;
     }
   }
   return out;

@@ -17,7 +17,7 @@
 namespace {
 
 constexpr std::string_view kDialects[] = {
-    "generic", "postgres", "ansi",  "snowflake", "oracle",     "duckdb", "mysql",    "sqlite",
+    "generic",  "postgres", "ansi", "snowflake", "oracle",     "duckdb", "mysql",    "sqlite",
     "bigquery", "redshift", "hive", "spark",     "databricks", "mssql",  "teradata", "clickhouse",
 };
 
