@@ -2,6 +2,7 @@
 #include "vorn/vorn.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <string>
 #include <vector>
@@ -99,12 +100,47 @@ TEST(Vorn, ReportsTheFirstFailureInOrder) {
   EXPECT_EQ(limit.substr(limit.size() - tail.size()), tail);
 }
 
+// Runs fn on a thread whose whole stack is `stack_size` bytes.
+void on_small_stack(std::size_t stack_size, void (*fn)(void*), void* arg) {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  ASSERT_EQ(pthread_attr_setstacksize(&attr, stack_size), 0);
+  struct Call {
+    void (*fn)(void*);
+    void* arg;
+  } call{fn, arg};
+  pthread_t thread;
+  ASSERT_EQ(pthread_create(
+                &thread, &attr,
+                [](void* p) -> void* {
+                  auto* c = static_cast<Call*>(p);
+                  c->fn(c->arg);
+                  return nullptr;
+                },
+                &call),
+            0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+}
+
 TEST(Vorn, DifferentiatesAMillionTermChainFromText) {
-  std::string text = "x";
-  for (int i = 1; i < 1'000'000; ++i) text += " + x";
-  auto r = Vorn::create_default().differentiate_sql(text, "x", generic());
-  ASSERT_TRUE(r.ok()) << r.error().to_text();
-  EXPECT_EQ(r.value().size(), 1'000'000 * 6 - 3);
+  struct Job {
+    std::string text = "x";
+    std::string result;
+  } job;
+  for (int i = 1; i < 1'000'000; ++i) job.text += i % 2 ? " + x" : " - y";
+  auto run_job = [](void* p) {
+    auto* j = static_cast<Job*>(p);
+    auto r = Vorn::create_default().differentiate_sql(j->text, "x", generic());
+    j->result = r.ok() ? r.value() : r.error().to_text();
+  };
+  const std::size_t expected_size = 500'001 * 6 - 3;  // 1.0 + 1.0 + ... (the y terms drop out)
+  run_job(&job);
+  EXPECT_EQ(job.result.size(), expected_size);
+  EXPECT_EQ(job.result.substr(0, 9), "1.0 + 1.0");
+  job.result.clear();
+  on_small_stack(256 * 1024, run_job, &job);
+  EXPECT_EQ(job.result.size(), expected_size);
 }
 
 TEST(EngineError, TextIsPrefixColonMessage) {
