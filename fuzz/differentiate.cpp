@@ -30,7 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto r = engine.differentiate_sql(expr, wrt, *dialect);
   if (!r.ok()) return 0;
   auto again = dururo::sql::parse_one_expression(r.value(), *dialect);
-  if (std::holds_alternative<dururo::sql::ParseError>(again)) {
+  // The builders add parentheses, so a derivative may nest deeper than the
+  // parser's limit where its input did not; any other failure is a fault.
+  const auto* error = std::get_if<dururo::sql::ParseError>(&again);
+  if (error != nullptr && error->message != "recursion limit exceeded") {
     std::fprintf(stderr, "derivative does not parse: %s\n", r.value().c_str());
     std::abort();
   }
