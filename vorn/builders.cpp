@@ -70,9 +70,12 @@ ExprPtr sub_expr(ExprPtr a, ExprPtr b) {
 }
 
 ExprPtr mul_expr(ExprPtr a, ExprPtr b) {
-  if (counts_as_zero(*a) || counts_as_zero(*b)) return number_literal(0.0);
-  if (counts_as_one(*a)) return b;
-  if (counts_as_one(*b)) return a;
+  // Both zero tests come before both one tests.
+  const auto va = constant_value(*a);
+  const auto vb = constant_value(*b);
+  if ((va && *va == 0.0) || (vb && *vb == 0.0)) return number_literal(0.0);
+  if (va && *va == 1.0) return b;
+  if (vb && *vb == 1.0) return a;
   return binary_expr(std::move(a), InfixOperator::Multiply, std::move(b));
 }
 
@@ -126,6 +129,9 @@ ExprPtr call_expr(std::string_view name, std::vector<ExprPtr> args) {
 // ---------------------------------------------------------------- literals
 
 std::string number_text(double x) {
+  // The derivative's own constants, by far the most frequent.
+  if (x == 0.0 && !std::signbit(x)) return "0.0";
+  if (x == 1.0) return "1.0";
   // Shortest round-trip digits in scientific form, then laid out positionally.
   std::array<char, 64> buf{};
   auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), x,
@@ -238,7 +244,8 @@ std::optional<double> parse_number_text(std::string_view text) {
   }
   if (int_digits == 0 && frac_digits == 0) return std::nullopt;
   std::int64_t exponent = 0;
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+  const bool has_exponent = i < s.size() && (s[i] == 'e' || s[i] == 'E');
+  if (has_exponent) {
     ++i;
     bool exp_negative = false;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
@@ -256,6 +263,18 @@ std::optional<double> parse_number_text(std::string_view text) {
     if (exp_negative) exponent = -exponent;
   }
   if (i != s.size()) return std::nullopt;
+
+  // Few digits and no exponent: the integer of all digits and a power of ten
+  // are both exact doubles, so one division rounds correctly.
+  constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  if (!has_exponent && int_digits + frac_digits <= 15) {
+    std::int64_t mantissa = 0;
+    for (char c : s) {
+      if (is_digit(c)) mantissa = mantissa * 10 + (c - '0');
+    }
+    return sign(static_cast<double>(mantissa) / kPowersOfTen[frac_digits]);
+  }
 
   double value = 0.0;
   auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), value,
