@@ -15,10 +15,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  static const char* const names[] = {"generic", "postgres",  "ansi",     "snowflake",
-                                      "oracle",  "duckdb",    "mysql",    "sqlite",
-                                      "bigquery", "redshift", "hive",     "spark",
-                                      "databricks", "mssql",  "teradata", "clickhouse"};
+  static const char* const names[] = {"generic",    "postgres", "ansi",     "snowflake",
+                                      "oracle",     "duckdb",   "mysql",    "sqlite",
+                                      "bigquery",   "redshift", "hive",     "spark",
+                                      "databricks", "mssql",    "teradata", "clickhouse"};
   const auto dialect = dururo::sql::dialect_for_name(names[data[0] % 16]);
   if (dialect == nullptr) std::abort();
   const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);

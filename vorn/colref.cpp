@@ -113,7 +113,7 @@ ColumnMatch match_column(const ColRef& occurrence, const ColRef& other, Identifi
   if (!occurrence.qualifier && !other.qualifier) return ColumnMatch::Same;
   if (!occurrence.qualifier || !other.qualifier) return ColumnMatch::Ambiguous;
   return same_name(*occurrence.qualifier, *other.qualifier, rule) ? ColumnMatch::Same
-                                                                   : ColumnMatch::Different;
+                                                                  : ColumnMatch::Different;
 }
 
 EngineError msg_bare_column(std::string_view function_name, const sql::SqlExpression& expression) {

@@ -70,16 +70,38 @@ TEST(NumberLiteral, SignsAndRefusesNonFiniteValues) {
 TEST(ConstantValue, ReadsPlainDecimalNumberTexts) {
   const double inf = std::numeric_limits<double>::infinity();
   const std::vector<std::pair<std::string, std::optional<double>>> cases = {
-      {"2", 2.0},       {"1e3", 1000.0},  {".5", 0.5},      {"5.", 5.0},
-      {"+1.5", 1.5},    {"-2", -2.0},     {"1E-2", 0.01},   {"007", 7.0},
-      {"1e+2", 100.0},  {"inf", inf},     {"-Infinity", -inf}, {"INF", inf},
-      {"1e999", inf},   {"-1e999", -inf}, {"1e-999", 0.0},  {"0e999999999999999999999", 0.0},
+      {"2", 2.0},
+      {"1e3", 1000.0},
+      {".5", 0.5},
+      {"5.", 5.0},
+      {"+1.5", 1.5},
+      {"-2", -2.0},
+      {"1E-2", 0.01},
+      {"007", 7.0},
+      {"1e+2", 100.0},
+      {"inf", inf},
+      {"-Infinity", -inf},
+      {"INF", inf},
+      {"1e999", inf},
+      {"-1e999", -inf},
+      {"1e-999", 0.0},
+      {"0e999999999999999999999", 0.0},
       {"0.000000000000000000000000000001e330", 1e300},
-      {"", std::nullopt},      {".", std::nullopt},     {"e5", std::nullopt},
-      {"1e", std::nullopt},    {"1e+", std::nullopt},   {"--1", std::nullopt},
-      {"+-1", std::nullopt},   {"0x1F", std::nullopt},  {"1_000", std::nullopt},
-      {"1,000", std::nullopt}, {" 1", std::nullopt},    {"1 ", std::nullopt},
-      {"infinit", std::nullopt}, {"nan(1)", std::nullopt}, {"1.2.3", std::nullopt},
+      {"", std::nullopt},
+      {".", std::nullopt},
+      {"e5", std::nullopt},
+      {"1e", std::nullopt},
+      {"1e+", std::nullopt},
+      {"--1", std::nullopt},
+      {"+-1", std::nullopt},
+      {"0x1F", std::nullopt},
+      {"1_000", std::nullopt},
+      {"1,000", std::nullopt},
+      {" 1", std::nullopt},
+      {"1 ", std::nullopt},
+      {"infinit", std::nullopt},
+      {"nan(1)", std::nullopt},
+      {"1.2.3", std::nullopt},
   };
   for (const auto& [text, value] : cases) {
     EXPECT_EQ(parse_number_text(text), value) << "'" << text << "'";
@@ -125,8 +147,7 @@ TEST(ConstantValue, SeesThroughSignsParenthesesAndNumericCasts) {
 }
 
 TEST(NumericTypes, MembershipDependsOnTheKindAlone) {
-  auto type = [](std::string name, bool is_unsigned = false,
-                 std::vector<std::string> params = {}) {
+  auto type = [](std::string name, bool is_unsigned = false, std::vector<std::string> params = {}) {
     sql::SqlType t;
     t.name = std::move(name);
     t.is_unsigned = is_unsigned;
@@ -160,16 +181,61 @@ TEST(NumericTypes, MembershipDependsOnTheKindAlone) {
 TEST(NumericTypes, EverySpellingParsesToAMember) {
   // Each of the 55 kinds as a user writes it in a cast, under the first
   // dialect that accepts it; the parsed type must be recognised.
-  const char* spellings[] = {
-      "NUMERIC", "DECIMAL", "BIGNUMERIC", "BIGDECIMAL", "DEC", "FLOAT", "FLOAT UNSIGNED",
-      "TINYINT", "TINYINT UNSIGNED", "UTINYINT", "INT2", "INT2 UNSIGNED", "SMALLINT",
-      "SMALLINT UNSIGNED", "USMALLINT", "MEDIUMINT", "MEDIUMINT UNSIGNED", "INT", "INT4", "INT8",
-      "Int16", "Int32", "INT64", "Int128", "Int256", "INTEGER", "INT UNSIGNED", "INT4 UNSIGNED",
-      "INTEGER UNSIGNED", "HUGEINT", "UHUGEINT", "UInt8", "UInt16", "UInt32", "UInt64",
-      "UInt128", "UInt256", "BIGINT", "BIGINT UNSIGNED", "UBIGINT", "INT8 UNSIGNED", "SIGNED",
-      "SIGNED INTEGER", "UNSIGNED", "UNSIGNED INTEGER", "FLOAT4", "Float32", "FLOAT64", "REAL",
-      "REAL UNSIGNED", "FLOAT8", "DOUBLE", "DOUBLE UNSIGNED", "DOUBLE PRECISION",
-      "DOUBLE PRECISION UNSIGNED"};
+  const char* spellings[] = {"NUMERIC",
+                             "DECIMAL",
+                             "BIGNUMERIC",
+                             "BIGDECIMAL",
+                             "DEC",
+                             "FLOAT",
+                             "FLOAT UNSIGNED",
+                             "TINYINT",
+                             "TINYINT UNSIGNED",
+                             "UTINYINT",
+                             "INT2",
+                             "INT2 UNSIGNED",
+                             "SMALLINT",
+                             "SMALLINT UNSIGNED",
+                             "USMALLINT",
+                             "MEDIUMINT",
+                             "MEDIUMINT UNSIGNED",
+                             "INT",
+                             "INT4",
+                             "INT8",
+                             "Int16",
+                             "Int32",
+                             "INT64",
+                             "Int128",
+                             "Int256",
+                             "INTEGER",
+                             "INT UNSIGNED",
+                             "INT4 UNSIGNED",
+                             "INTEGER UNSIGNED",
+                             "HUGEINT",
+                             "UHUGEINT",
+                             "UInt8",
+                             "UInt16",
+                             "UInt32",
+                             "UInt64",
+                             "UInt128",
+                             "UInt256",
+                             "BIGINT",
+                             "BIGINT UNSIGNED",
+                             "UBIGINT",
+                             "INT8 UNSIGNED",
+                             "SIGNED",
+                             "SIGNED INTEGER",
+                             "UNSIGNED",
+                             "UNSIGNED INTEGER",
+                             "FLOAT4",
+                             "Float32",
+                             "FLOAT64",
+                             "REAL",
+                             "REAL UNSIGNED",
+                             "FLOAT8",
+                             "DOUBLE",
+                             "DOUBLE UNSIGNED",
+                             "DOUBLE PRECISION",
+                             "DOUBLE PRECISION UNSIGNED"};
   const char* dialects[] = {"generic", "mysql", "duckdb", "clickhouse", "bigquery", "postgres"};
   for (const char* spelling : spellings) {
     bool parsed = false;
@@ -258,9 +324,9 @@ TEST(Builders, SimplifyAndParenthesise) {
 
 TEST(Builders, Negate) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"x", "-x"},           {"-x", "x"},           {"x - y", "-(x - y)"},
-      {"(x - y)", "-(x - y)"}, {"(-x)", "-(-x)"},     {"2.0", "-2.0"},
-      {"-0", "0.0"},         {"sin(x)", "-sin(x)"}, {"x * y", "-(x * y)"},
+      {"x", "-x"},           {"-x", "x"},     {"x - y", "-(x - y)"}, {"(x - y)", "-(x - y)"},
+      {"(-x)", "-(-x)"},     {"2.0", "-2.0"}, {"-0", "0.0"},         {"sin(x)", "-sin(x)"},
+      {"x * y", "-(x * y)"},
   };
   for (const auto& [a, expected] : cases) {
     EXPECT_EQ(print(*neg_expr(parse(a))), expected) << a;

@@ -35,9 +35,17 @@ TEST(ColRef, ReadsColumnsThroughParentheses) {
     const char* text;  // nullptr: no column reference
   };
   const std::vector<Case> cases = {
-      {"x", "x"},         {"((x))", "x"},     {"(t.x)", "t.x"},       {"db.s.t.x", "t.x"},
-      {"\"T\".x", "\"T\".x"}, {"1", nullptr},   {"f(x)", nullptr},      {"x + 0", nullptr},
-      {"-x", nullptr},    {"+x", nullptr},    {"CAST(x AS INT)", nullptr},
+      {"x", "x"},
+      {"((x))", "x"},
+      {"(t.x)", "t.x"},
+      {"db.s.t.x", "t.x"},
+      {"\"T\".x", "\"T\".x"},
+      {"1", nullptr},
+      {"f(x)", nullptr},
+      {"x + 0", nullptr},
+      {"-x", nullptr},
+      {"+x", nullptr},
+      {"CAST(x AS INT)", nullptr},
   };
   for (const Case& c : cases) {
     const auto r = as_col_ref(*parse(c.expr));
@@ -93,8 +101,7 @@ TEST(ColRef, MatchesUnderEachIdentifierRule) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(match_column(c.occurrence, c.variable, c.rule), c.expected)
-        << c.occurrence.to_text() << " vs " << c.variable.to_text() << " rule "
-        << int(c.rule);
+        << c.occurrence.to_text() << " vs " << c.variable.to_text() << " rule " << int(c.rule);
     EXPECT_EQ(match_column(c.variable, c.occurrence, c.rule), c.expected) << "symmetry";
   }
   // The qualifier is the part just before the column.
@@ -154,10 +161,12 @@ TEST(ColRef, WrtColumnWantsABareColumn) {
   };
   EXPECT_EQ(message("grad", "x + y"),
             "invalid marker call: grad(): the differentiation variable must be a bare column, but "
-            "got `x + y`. Differentiate with respect to a single column (e.g. `grad" + tail);
+            "got `x + y`. Differentiate with respect to a single column (e.g. `grad" +
+                tail);
   EXPECT_EQ(message("jvp", "(x + y)"),
             "invalid marker call: jvp(): the differentiation variable must be a bare column, but "
-            "got `(x + y)`. Differentiate with respect to a single column (e.g. `jvp" + tail);
+            "got `(x + y)`. Differentiate with respect to a single column (e.g. `jvp" +
+                tail);
   EXPECT_EQ(message("grad", "(x)"), "x");
   EXPECT_EQ(message("grad", "t.\"X\""), "t.\"X\"");
 }

@@ -134,8 +134,10 @@ TEST(Derivative, RefusesWhatItCannotDifferentiate) {
       {"NOT x", not_differentiable("NOT x")},
       {"+(NOT x)", not_differentiable("NOT x")},
       {"x IS NULL", not_differentiable("x IS NULL")},
-      {"x % 2", "not implemented: the operator `%` is not differentiable. " + std::string(kSummary)},
-      {"x > 1", "not implemented: the operator `>` is not differentiable. " + std::string(kSummary)},
+      {"x % 2",
+       "not implemented: the operator `%` is not differentiable. " + std::string(kSummary)},
+      {"x > 1",
+       "not implemented: the operator `>` is not differentiable. " + std::string(kSummary)},
       {"x AND y",
        "not implemented: the operator `AND` is not differentiable. " + std::string(kSummary)},
       {"CAST(x AS VARCHAR)",
@@ -145,7 +147,8 @@ TEST(Derivative, RefusesWhatItCannotDifferentiate) {
                      std::string(kSummary) +
                      ". Register a custom rule with `Vorn::register(\"log\", ...)`"},
       {"pi()", "not implemented: no differentiation rule for `pi` with 0 arguments" + rule_note},
-      {"sin(x, y)", "not implemented: no differentiation rule for `sin` with 2 arguments" + rule_note},
+      {"sin(x, y)",
+       "not implemented: no differentiation rule for `sin` with 2 arguments" + rule_note},
       {"grad(x, x)",
        "not implemented: no differentiation rule for `grad` with 2 arguments" + rule_note},
       {"count(*)",
@@ -171,8 +174,9 @@ TEST(Derivative, RefusesWhatItCannotDifferentiate) {
       {"power(x, 1e999)",
        "not implemented: cannot emit a non-finite derivative constant (inf); a non-finite value "
        "has no valid SQL literal"},
-      {"t.x", "ambiguous column: occurrence of `t.x` cannot be matched against differentiation "
-              "variable `x` \u2014 fully qualify it"},
+      {"t.x",
+       "ambiguous column: occurrence of `t.x` cannot be matched against differentiation "
+       "variable `x` \u2014 fully qualify it"},
   };
   for (const auto& [expr, expected] : cases) {
     EXPECT_EQ(derive(expr, "x"), expected) << expr;
@@ -224,8 +228,14 @@ TEST(Derivative, ReadsPositionalArgumentsOnly) {
     int count;  // -1: none
   };
   const std::vector<ArgsCase> cases = {
-      {"f()", 0}, {"f(x)", 1}, {"f(DISTINCT x, y)", 2}, {"f(x ORDER BY y)", 1},
-      {"f(*)", -1}, {"f(t.*)", -1}, {"f(a => 1)", -1}, {"f(x, a => 1)", -1},
+      {"f()", 0},
+      {"f(x)", 1},
+      {"f(DISTINCT x, y)", 2},
+      {"f(x ORDER BY y)", 1},
+      {"f(*)", -1},
+      {"f(t.*)", -1},
+      {"f(a => 1)", -1},
+      {"f(x, a => 1)", -1},
       {"CURRENT_TIMESTAMP", -1},
   };
   for (const ArgsCase& c : cases) {

@@ -32,7 +32,9 @@ inline sql::ExprPtr parse(std::string_view text) {
   return sql::make_expr(sql::LiteralValue{sql::LiteralKind::Null, "", false, {}, {}});
 }
 
-inline std::string print(const sql::SqlExpression& e) { return sql::render_sql(e); }
+inline std::string print(const sql::SqlExpression& e) {
+  return sql::render_sql(e);
+}
 
 // The printed derivative, or the error's full text.
 inline std::string outcome(const Result<sql::ExprPtr>& r) {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "vorn/vorn.h"
 #include "engine_fixture.h"
+#include "vorn/vorn.h"
 
 namespace dururo::vorn {
 namespace {
@@ -125,8 +125,8 @@ class Database {
                               reinterpret_cast<void*>(fn.f), unary, nullptr, nullptr);
     }
     if (!has_function("SELECT power(2.0, 0.5)")) {
-      sqlite3_create_function(db_, "power", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                              binary, nullptr, nullptr);
+      sqlite3_create_function(db_, "power", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, binary,
+                              nullptr, nullptr);
     }
   }
 
@@ -161,8 +161,8 @@ class Generator {
       case 7:
         return "power(" + positive_constant() + ", " + expr(depth - 1) + ")";
       case 8: {
-        static const char* types[] = {"DOUBLE", "REAL", "DOUBLE PRECISION", "FLOAT",
-                                      "DECIMAL(10,2)", "NUMERIC"};
+        static const char* types[] = {"DOUBLE", "REAL",          "DOUBLE PRECISION",
+                                      "FLOAT",  "DECIMAL(10,2)", "NUMERIC"};
         return "CAST(" + expr(depth - 1) + " AS " + types[pick(6)] + ")";
       }
       default:
@@ -206,15 +206,46 @@ class Generator {
 // nested chains.
 const std::vector<std::string>& fixed_cases() {
   static const std::vector<std::string> cases = {
-      "sin(x)", "cos(x * x)", "tan(x / 3)", "asin(x / 4)", "acos(x / 4)", "atan(x * y)",
-      "exp(x / 2)", "ln(x * x + 1)", "log2(x * x + 1)", "log10(x * x + 1)", "sqrt(x * x + 1)",
-      "sinh(x)", "cosh(x)", "tanh(x)", "abs(x)", "abs(x - 1.0)", "power(x, 3)", "pow(x, 0.5)",
-      "power(x * x + 1, -1.5)", "power(2, x)", "power(0.5, x * y)", "POWER(10, sin(x))",
-      "x / y", "y / x", "x / (x + 1)", "(x * x - y) / (x * y + 3)", "CAST(x * x AS DOUBLE)",
-      "CAST(sin(x) AS REAL) * x", "CAST(x AS DECIMAL(10,2)) / 7", "-(x * x)", "+x * -x",
-      "sin(cos(tan(x)))", "exp(sin(x) * cos(x)) / (1 + x * x)", "sqrt(abs(x) + 1)",
-      "x * x * x * x - 3 * x * x + y", "ln(cosh(x)) - tanh(x) * sinh(x)",
-      "power(sin(x) + 2, 3) * atan(x)", "x - 2 * x", "1 - x", "log10(power(x, 2) + 1)",
+      "sin(x)",
+      "cos(x * x)",
+      "tan(x / 3)",
+      "asin(x / 4)",
+      "acos(x / 4)",
+      "atan(x * y)",
+      "exp(x / 2)",
+      "ln(x * x + 1)",
+      "log2(x * x + 1)",
+      "log10(x * x + 1)",
+      "sqrt(x * x + 1)",
+      "sinh(x)",
+      "cosh(x)",
+      "tanh(x)",
+      "abs(x)",
+      "abs(x - 1.0)",
+      "power(x, 3)",
+      "pow(x, 0.5)",
+      "power(x * x + 1, -1.5)",
+      "power(2, x)",
+      "power(0.5, x * y)",
+      "POWER(10, sin(x))",
+      "x / y",
+      "y / x",
+      "x / (x + 1)",
+      "(x * x - y) / (x * y + 3)",
+      "CAST(x * x AS DOUBLE)",
+      "CAST(sin(x) AS REAL) * x",
+      "CAST(x AS DECIMAL(10,2)) / 7",
+      "-(x * x)",
+      "+x * -x",
+      "sin(cos(tan(x)))",
+      "exp(sin(x) * cos(x)) / (1 + x * x)",
+      "sqrt(abs(x) + 1)",
+      "x * x * x * x - 3 * x * x + y",
+      "ln(cosh(x)) - tanh(x) * sinh(x)",
+      "power(sin(x) + 2, 3) * atan(x)",
+      "x - 2 * x",
+      "1 - x",
+      "log10(power(x, 2) + 1)",
   };
   return cases;
 }
@@ -238,7 +269,8 @@ bool agrees(Database& db, const std::string& f, double d, double x, double y, do
     const auto down = db.eval(f, x - h, y);
     if (!up || !down) continue;
     const double fd = (*up - *down) / (2 * h);
-    const double tol = 1e-6 + 1e-5 * std::max(std::abs(d), std::abs(fd)) + 1e-8 * std::abs(fx) / rel;
+    const double tol =
+        1e-6 + 1e-5 * std::max(std::abs(d), std::abs(fd)) + 1e-8 * std::abs(fx) / rel;
     if (std::abs(fd - d) <= tol) return true;
   }
   return false;
@@ -295,10 +327,11 @@ TEST(SqliteCheck, DerivativesAgreeWithFiniteDifferences) {
   EXPECT_GE(generated.checked_expressions * 10, generated.expressions * 7);
   std::printf("[sqlite check] fixed: %d expressions, %d points checked, %d skipped\n",
               fixed.expressions, fixed.checked_points, fixed.skipped_points);
-  std::printf("[sqlite check] generated: %d expressions, %d compared, %d points checked, %d "
-              "skipped\n",
-              generated.expressions, generated.checked_expressions, generated.checked_points,
-              generated.skipped_points);
+  std::printf(
+      "[sqlite check] generated: %d expressions, %d compared, %d points checked, %d "
+      "skipped\n",
+      generated.expressions, generated.checked_expressions, generated.checked_points,
+      generated.skipped_points);
 }
 
 }  // namespace

@@ -32,9 +32,9 @@ std::string bare_column(std::string_view got) {
 }
 
 TEST(Vorn, ListsTheFifteenRulesSorted) {
-  const std::vector<std::string> expected = {"abs", "acos", "asin", "atan", "cos",
-                                             "cosh", "exp", "ln", "log10", "log2",
-                                             "sin", "sinh", "sqrt", "tan", "tanh"};
+  const std::vector<std::string> expected = {"abs",  "acos", "asin", "atan",  "cos",
+                                             "cosh", "exp",  "ln",   "log10", "log2",
+                                             "sin",  "sinh", "sqrt", "tan",   "tanh"};
   EXPECT_EQ(Vorn::create_default().supported_functions(), expected);
   for (auto rule : {IdentifierRule::FoldLower, IdentifierRule::FoldUpper,
                     IdentifierRule::CaseInsensitive, IdentifierRule::CaseSensitive}) {
