@@ -222,6 +222,28 @@ TEST(Derivative, ReportsTheFirstErrorInEvaluationOrder) {
   }
 }
 
+TEST(Derivative, PassesUpErrorsOfRulesAndMalformedColumns) {
+  class Failing final : public UnaryRule {
+   public:
+    Result<sql::ExprPtr> apply(const sql::SqlExpression&) const override {
+      return EngineError{ErrorKind::Internal, "rule failed"};
+    }
+  };
+  RuleRegistry registry = default_registry();
+  registry["sin"] = std::make_shared<const Failing>();
+  const ColRef var{sql::SqlIdentifier{"x", sql::QuoteMark::None, {}}, std::nullopt};
+  const IdentifierRule rule = IdentifierRule::FoldLower;
+  const VariableLeaf leaf(var, rule);
+  EXPECT_EQ(testing::outcome(differentiate_expr(*parse("2 * sin(x)"), leaf, registry)),
+            "internal error: rule failed");
+  EXPECT_EQ(testing::outcome(differentiate_expr(*parse("sin(y)"), leaf, registry)), "0.0");
+
+  // A dotted column without parts (the parser never makes one).
+  const sql::ExprPtr empty = sql::make_expr(sql::QualifiedColumn{});
+  EXPECT_EQ(testing::outcome(differentiate_expr(*empty, leaf, registry)),
+            "internal error: column expr yielded no ColRef");
+}
+
 TEST(Derivative, ReadsPositionalArgumentsOnly) {
   struct ArgsCase {
     const char* call;
