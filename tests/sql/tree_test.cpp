@@ -6,6 +6,9 @@
 #include <functional>
 #include <string>
 
+#include "sql/parser.h"
+#include "sql/printer.h"
+
 namespace dururo::sql {
 namespace {
 
@@ -379,8 +382,19 @@ struct RenameColumns : SyntaxRewriter<int> {
 
 void exercise_deep_chains() {
   constexpr std::size_t kTerms = 1'000'000;
+  const auto dialect = dialect_for_name("generic");
   for (InfixOperator op : {InfixOperator::Plus, InfixOperator::Multiply}) {
     ExprPtr tree = chain(kTerms, op);
+    {
+      std::string text = "x";
+      for (std::size_t i = 1; i < kTerms; ++i) text += op == InfixOperator::Plus ? " + x" : " * x";
+      auto parsed = parse_one_expression(text, *dialect);
+      ASSERT_TRUE(std::holds_alternative<ExprPtr>(parsed));
+      const SqlExpression& from_text = *std::get<ExprPtr>(parsed);
+      EXPECT_TRUE(same_tree(*tree, from_text));
+      EXPECT_EQ(expression_span(from_text).start, (SourcePosition{1, 1}));
+      EXPECT_TRUE(render_sql(*tree) == text);  // not EXPECT_EQ: no 4 MB failure message
+    }
     ExprPtr copy = clone(*tree);
     EXPECT_TRUE(same_tree(*tree, *copy));
     EXPECT_EQ(expression_span(*tree), SourceSpan{});
