@@ -1548,12 +1548,11 @@ class ExprGrammar {
   // TYPE 'text' for a type of the type table; null (cursor unchanged) when
   // the words do not form one.
   ExprPtr typed_literal() {
-    const std::string upper = ascii_upper(p_.peek().token.text);
-    if (!find_type_name(upper)) return nullptr;
-    const std::size_t start = p_.index();
     // The type's words come first (DOUBLE PRECISION, TIMESTAMP WITH TIME
     // ZONE); the string must follow them.
     if (!p_.peek_kind(TokenKind::String, 1) && !p_.peek_kind(TokenKind::Word, 1)) return nullptr;
+    if (!find_type_name(ascii_upper(p_.peek().token.text))) return nullptr;
+    const std::size_t start = p_.index();
     try {
       SqlType type = data_type();
       if (p_.peek_kind(TokenKind::String)) {
