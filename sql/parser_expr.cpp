@@ -565,7 +565,10 @@ class ExprGrammar {
       p_.expect_kind(TokenKind::RParen, ")");
       return q;
     }
-    if (!p_.peek_kind(TokenKind::LParen) || !p_.peek_query_start()) return nullptr;
+    if (!p_.peek_kind(TokenKind::LParen)) return nullptr;
+    std::size_t n = 1;
+    while (p_.peek_kind(TokenKind::LParen, n)) ++n;
+    if (!p_.peek_any_keyword({"SELECT", "WITH", "VALUES"}, n)) return nullptr;
     const std::size_t mark = p_.index();
     try {
       QueryPtr q = p_.parse_query();
