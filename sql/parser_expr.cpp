@@ -895,6 +895,14 @@ class ExprGrammar {
         p_.next();
         return nested(p_, [&] { return array_items(true, start); });
       }
+      if (p_.peek_operator("<", 1)) {
+        // ARRAY<type>[...]
+        SqlType type = data_type(false);
+        p_.expect_kind(TokenKind::LBracket, "[");
+        ExprPtr e = nested(p_, [&] { return array_items(true, start); });
+        e->as<ArrayExpression>()->type = std::move(type);
+        return e;
+      }
       if (call_follows && (p_.peek_keyword("SELECT", 2) || p_.peek_keyword("WITH", 2))) {
         p_.next();
         p_.next();
@@ -1571,16 +1579,18 @@ class ExprGrammar {
 
   // ---- data types
 
-  SqlType data_type() {
+  // `postfix_arrays`: whether "[]" after the type belongs to it (not so
+  // where an array literal follows the type).
+  SqlType data_type(bool postfix_arrays = true) {
     int pending_close = 0;
-    SqlType t = type_with_close(pending_close);
+    SqlType t = type_with_close(pending_close, postfix_arrays);
     if (pending_close > 0) p_.fail_expected("the end of the data type");
     return t;
   }
 
   // `pending_close` counts ">" already consumed as part of a ">>" token.
-  SqlType type_with_close(int& pending_close) {
-    return nested(p_, [&] { return type_inner(pending_close); });
+  SqlType type_with_close(int& pending_close, bool postfix_arrays = true) {
+    return nested(p_, [&] { return type_inner(pending_close, postfix_arrays); });
   }
 
   void expect_close_angle(int& pending_close) {
@@ -1596,7 +1606,13 @@ class ExprGrammar {
     p_.fail_expected(">");
   }
 
-  SqlType type_inner(int& pending_close) {
+  SqlType type_inner(int& pending_close, bool postfix_arrays) {
+    SqlType type = plain_or_composite(pending_close);
+    // After a ">>" that closed an enclosing type too, "[]" belongs to that one.
+    return postfix_arrays && pending_close == 0 ? postfix_array(std::move(type)) : type;
+  }
+
+  SqlType plain_or_composite(int& pending_close) {
     const LocatedToken& t = p_.peek();
     if (t.token.kind != TokenKind::Word && t.token.kind != TokenKind::QuotedIdentifier)
       p_.fail_expected("a data type");
@@ -1619,7 +1635,7 @@ class ExprGrammar {
             p_.fail_expected("<");
           }
           composite_elements(type, angle, pending_close);
-          return postfix_array(std::move(type));
+          return type;
         }
       }
       if (const TypeSpelling* s = find_type_name(upper)) {
@@ -1645,13 +1661,13 @@ class ExprGrammar {
             type.suffix = "WITH LOCAL TIME ZONE";
           }
         }
-        return postfix_array(std::move(type));
+        return type;
       }
     }
     type.shape = TypeShape::Custom;
     type.custom_name.parts_ = dotted_identifiers();
     type.params = type_params();
-    return postfix_array(std::move(type));
+    return type;
   }
 
   // After "<" or "(" of a composite type; consumes the closing mark.
