@@ -298,7 +298,7 @@ struct SpanUnion {
   template <class T>
   bool operator()(const T& value) {
     if constexpr (std::is_same_v<T, SourceSpan>) {
-      if (!value.empty()) span = span.united(value);
+      span = span.united(value);
     } else if constexpr (std::is_same_v<T, SqlExpression>) {
       with_stack_guard([&] {
         for (const SqlExpression* e = &value; e != nullptr;) {
