@@ -1,0 +1,81 @@
+// Vorn::differentiate_sql on typical and large expressions: parse, derive,
+// print.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sql/dialect.h"
+#include "vorn/vorn.h"
+
+namespace {
+
+using dururo::vorn::Vorn;
+
+std::string chain(const std::string& term, const std::string& op, int n) {
+  std::string s = term;
+  for (int i = 1; i < n; ++i) s += op + term;
+  return s;
+}
+
+std::string nested(const std::string& fn, int depth) {
+  std::string s = "x";
+  for (int i = 0; i < depth; ++i) s = fn + "(" + s + ")";
+  return s;
+}
+
+struct Case {
+  std::string name;
+  std::string expr;
+};
+
+const std::vector<Case>& cases() {
+  static const std::vector<Case> c = {
+      {"product", "x * x"},
+      {"chain_rule", "sin(x * x) + cos(y * x)"},
+      {"quotient", "(x * x - y) / (x * y + 3)"},
+      {"power", "power(x, 3) + power(2, x * y)"},
+      {"abs", "abs(x * x - 1)"},
+      {"mixed", "exp(sin(x) * cos(x)) / (1 + x * x) + ln(cosh(x)) - tanh(x) * sinh(x)"},
+      {"cast", "CAST(x * x AS DOUBLE) + CAST(sqrt(x) AS DECIMAL(10,2))"},
+      {"sum_1k", chain("x", " + ", 1000)},
+      {"sum_100k", chain("x", " + ", 100000)},
+      {"sum_1m", chain("x", " + ", 1000000)},
+      {"terms_10k", chain("sin(x * y)", " + ", 10000)},
+      {"product_100", chain("x", " * ", 100)},
+      {"nested_sin_40", nested("sin", 40)},
+  };
+  return c;
+}
+
+void BM_DifferentiateSql(benchmark::State& state, const Case* c) {
+  const auto dialect = dururo::sql::dialect_for_name("generic");
+  std::size_t out = 0;
+  for (auto _ : state) {
+    const Vorn engine = Vorn::create_default();
+    auto r = engine.differentiate_sql(c->expr, "x", *dialect);
+    if (!r.ok()) {
+      state.SkipWithError(r.error().to_text().c_str());
+      break;
+    }
+    out = r.value().size();
+    benchmark::DoNotOptimize(r.value().data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * c->expr.size()));
+  state.counters["output_bytes"] = static_cast<double>(out);
+}
+
+const int registered = [] {
+  for (const Case& c : cases()) {
+    auto* b = benchmark::RegisterBenchmark(("differentiate_sql/" + c.name).c_str(),
+                                           BM_DifferentiateSql, &c);
+    b->Unit(benchmark::kMicrosecond);
+    if (c.expr.size() > 100000) b->Iterations(3);
+  }
+  return 0;
+}();
+
+}  // namespace
+
+BENCHMARK_MAIN();

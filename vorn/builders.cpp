@@ -1,0 +1,378 @@
+#include "vorn/builders.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <system_error>
+#include <utility>
+
+#include "sql/tree.h"
+
+namespace dururo::vorn {
+
+using sql::BinaryOperation;
+using sql::ExprPtr;
+using sql::InfixOperator;
+using sql::make_expr;
+using sql::SqlExpression;
+
+namespace {
+
+bool is_low(InfixOperator op) { return op == InfixOperator::Plus || op == InfixOperator::Minus; }
+
+bool is_binary(const SqlExpression& e) { return e.is<BinaryOperation>(); }
+
+bool is_low_binary(const SqlExpression& e) {
+  const auto* b = e.as<BinaryOperation>();
+  return b != nullptr && is_low(b->op);
+}
+
+ExprPtr paren(ExprPtr inner) { return make_expr(sql::ParenExpression{std::move(inner)}); }
+
+ExprPtr negation(ExprPtr operand) {
+  return make_expr(sql::UnaryOperation{sql::UnaryOperator::Minus, std::move(operand)});
+}
+
+ExprPtr cast_to_double(ExprPtr inner) {
+  sql::CastExpression cast;
+  cast.form = sql::CastForm::Cast;
+  cast.expr = std::move(inner);
+  cast.type = double_type();
+  return make_expr(std::move(cast));
+}
+
+bool ascii_iequals(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+           return lower(x) == lower(y);
+         });
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+// ---------------------------------------------------------------- arithmetic
+
+ExprPtr add_expr(ExprPtr a, ExprPtr b) {
+  if (counts_as_zero(*a)) return b;
+  if (counts_as_zero(*b)) return a;
+  return binary_expr(std::move(a), InfixOperator::Plus, std::move(b));
+}
+
+ExprPtr sub_expr(ExprPtr a, ExprPtr b) {
+  if (counts_as_zero(*b)) return a;
+  if (counts_as_zero(*a)) return neg_expr(std::move(b));
+  return binary_expr(std::move(a), InfixOperator::Minus, std::move(b));
+}
+
+ExprPtr mul_expr(ExprPtr a, ExprPtr b) {
+  if (counts_as_zero(*a) || counts_as_zero(*b)) return number_literal(0.0);
+  if (counts_as_one(*a)) return b;
+  if (counts_as_one(*b)) return a;
+  return binary_expr(std::move(a), InfixOperator::Multiply, std::move(b));
+}
+
+ExprPtr div_expr(ExprPtr a, ExprPtr b) {
+  if (counts_as_zero(*a)) return number_literal(0.0);
+  if (counts_as_one(*b)) return a;
+  return binary_expr(cast_to_double(std::move(a)), InfixOperator::Divide, std::move(b));
+}
+
+ExprPtr neg_expr(ExprPtr a) {
+  if (counts_as_zero(*a)) return number_literal(0.0);
+  if (auto* u = a->as<sql::UnaryOperation>(); u != nullptr && u->op == sql::UnaryOperator::Minus) {
+    return std::move(u->operand);
+  }
+  if (is_binary(*a)) return negation(paren(std::move(a)));
+  return negation(std::move(a));
+}
+
+ExprPtr binary_expr(ExprPtr left, InfixOperator op, ExprPtr right) {
+  if (is_low(op)) {
+    if (is_low_binary(*right)) right = paren(std::move(right));
+  } else {
+    if (is_low_binary(*left)) left = paren(std::move(left));
+    if (is_binary(*right)) right = paren(std::move(right));
+  }
+  return make_expr(BinaryOperation{std::move(left), op, std::move(right)});
+}
+
+// ---------------------------------------------------------------- calls
+
+std::vector<sql::CallArgument> call_arguments(std::vector<ExprPtr> args) {
+  std::vector<sql::CallArgument> out;
+  out.reserve(args.size());
+  for (auto& e : args) {
+    sql::CallArgument arg;
+    arg.form = sql::ArgumentForm::Plain;
+    arg.expr = std::move(e);
+    out.push_back(std::move(arg));
+  }
+  return out;
+}
+
+ExprPtr call_expr(std::string_view name, std::vector<ExprPtr> args) {
+  sql::CallExpression call;
+  call.name.parts_.push_back(sql::SqlIdentifier{std::string(name), sql::QuoteMark::None, {}});
+  call.arguments.form = sql::ArgumentsForm::List;
+  call.arguments.args = call_arguments(std::move(args));
+  return make_expr(std::move(call));
+}
+
+// ---------------------------------------------------------------- literals
+
+std::string number_text(double x) {
+  // Shortest round-trip digits in scientific form, then laid out positionally.
+  std::array<char, 64> buf{};
+  auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), x,
+                                 std::chars_format::scientific);
+  std::string_view sci(buf.data(), ec == std::errc() ? std::size_t(end - buf.data()) : 0);
+  std::string out;
+  if (!sci.empty() && sci.front() == '-') {
+    out.push_back('-');
+    sci.remove_prefix(1);
+  }
+  const auto e_pos = sci.find('e');
+  if (e_pos == std::string_view::npos) {  // inf, nan: not given by any caller
+    out.append(sci);
+    return out;
+  }
+  std::string digits;
+  for (char c : sci.substr(0, e_pos)) {
+    if (c != '.') digits.push_back(c);
+  }
+  int exponent = 0;
+  std::string_view exp_text = sci.substr(e_pos + 1);
+  if (!exp_text.empty() && exp_text.front() == '+') exp_text.remove_prefix(1);
+  std::from_chars(exp_text.data(), exp_text.data() + exp_text.size(), exponent);
+
+  if (exponent >= 0) {
+    const auto int_len = static_cast<std::size_t>(exponent) + 1;
+    if (digits.size() <= int_len) {
+      out += digits;
+      out.append(int_len - digits.size(), '0');
+      out += ".0";
+    } else {
+      out.append(digits, 0, int_len);
+      out.push_back('.');
+      out.append(digits, int_len, std::string::npos);
+    }
+  } else {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-exponent - 1), '0');
+    out += digits;
+  }
+  return out;
+}
+
+ExprPtr number_literal(double x) {
+  sql::LiteralValue lit;
+  lit.kind = sql::LiteralKind::Number;
+  lit.text = number_text(x);
+  lit.long_flag = false;
+  return make_expr(std::move(lit));
+}
+
+ExprPtr signed_literal(double x) {
+  if (x < 0) return negation(number_literal(-x));
+  return number_literal(x == 0.0 ? 0.0 : x);
+}
+
+EngineError msg_non_finite(double x) {
+  const char* text = std::isnan(x) ? "NaN" : (x > 0 ? "inf" : "-inf");
+  return EngineError{ErrorKind::Unsupported,
+                     std::string("cannot emit a non-finite derivative constant (") + text +
+                         "); a non-finite value has no valid SQL literal"};
+}
+
+Result<ExprPtr> checked_literal(double x) {
+  if (std::isfinite(x)) return signed_literal(x);
+  return msg_non_finite(x);
+}
+
+// ---------------------------------------------------------------- constants
+
+std::optional<double> parse_number_text(std::string_view text) {
+  bool negative = false;
+  std::string_view s = text;
+  if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+    negative = s.front() == '-';
+    s.remove_prefix(1);
+  }
+  auto sign = [negative](double v) { return negative ? -v : v; };
+  if (ascii_iequals(s, "inf") || ascii_iequals(s, "infinity")) {
+    return sign(std::numeric_limits<double>::infinity());
+  }
+  if (ascii_iequals(s, "nan")) return sign(std::numeric_limits<double>::quiet_NaN());
+
+  // digits [. digits] [(e|E) [sign] digits], with digits on at least one side
+  // of the point. While checking, estimate the decimal magnitude, which tells
+  // overflow from underflow when the value is out of range.
+  std::size_t i = 0;
+  std::size_t int_digits = 0, frac_digits = 0;
+  std::int64_t magnitude = 0;  // exponent of the leading significant digit, +1
+  bool seen_nonzero = false;
+  while (i < s.size() && is_digit(s[i])) {
+    if (s[i] != '0') seen_nonzero = true;
+    if (seen_nonzero) ++magnitude;
+    ++i;
+    ++int_digits;
+  }
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    while (i < s.size() && is_digit(s[i])) {
+      if (!seen_nonzero) {
+        if (s[i] != '0') {
+          seen_nonzero = true;
+        } else {
+          --magnitude;
+        }
+      }
+      ++i;
+      ++frac_digits;
+    }
+  }
+  if (int_digits == 0 && frac_digits == 0) return std::nullopt;
+  std::int64_t exponent = 0;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    bool exp_negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+      exp_negative = s[i] == '-';
+      ++i;
+    }
+    std::size_t exp_digits = 0;
+    constexpr std::int64_t kCap = std::int64_t{1} << 40;
+    while (i < s.size() && is_digit(s[i])) {
+      exponent = std::min(kCap, exponent * 10 + (s[i] - '0'));
+      ++i;
+      ++exp_digits;
+    }
+    if (exp_digits == 0) return std::nullopt;
+    if (exp_negative) exponent = -exponent;
+  }
+  if (i != s.size()) return std::nullopt;
+
+  double value = 0.0;
+  auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), value,
+                                   std::chars_format::general);
+  if (ec == std::errc::result_out_of_range) {
+    if (!seen_nonzero) return sign(0.0);
+    value = (magnitude + exponent > 0) ? std::numeric_limits<double>::infinity() : 0.0;
+  } else if (ec != std::errc() || ptr != s.data() + s.size()) {
+    return std::nullopt;
+  }
+  return sign(value);
+}
+
+std::optional<double> constant_value(const SqlExpression& e) {
+  // Signs, parentheses and numeric casts are peeled in a loop.
+  bool negate = false;
+  const SqlExpression* cur = &e;
+  for (;;) {
+    if (const auto* lit = cur->as<sql::LiteralValue>()) {
+      if (lit->kind != sql::LiteralKind::Number) return std::nullopt;
+      auto v = parse_number_text(lit->text);
+      if (!v) return std::nullopt;
+      return negate ? -*v : *v;
+    }
+    if (const auto* u = cur->as<sql::UnaryOperation>()) {
+      if (u->op == sql::UnaryOperator::Minus) {
+        negate = !negate;
+      } else if (u->op != sql::UnaryOperator::Plus) {
+        return std::nullopt;
+      }
+      cur = u->operand.get();
+    } else if (const auto* p = cur->as<sql::ParenExpression>()) {
+      cur = p->inner.get();
+    } else if (const auto* c = cur->as<sql::CastExpression>()) {
+      if (!is_numeric_type(c->type)) return std::nullopt;
+      cur = c->expr.get();
+    } else {
+      return std::nullopt;
+    }
+    if (cur == nullptr) return std::nullopt;
+  }
+}
+
+bool counts_as_zero(const SqlExpression& e) {
+  auto v = constant_value(e);
+  return v && *v == 0.0;
+}
+
+bool counts_as_one(const SqlExpression& e) {
+  auto v = constant_value(e);
+  return v && *v == 1.0;
+}
+
+// ---------------------------------------------------------------- numeric types
+
+namespace {
+
+// The 55 kinds, by their printed spelling; sorted for binary search.
+constexpr std::array<std::string_view, 55> kNumericTypes = [] {
+  std::array<std::string_view, 55> t = {
+      "NUMERIC", "DECIMAL", "BIGNUMERIC", "BIGDECIMAL", "DEC",
+      "FLOAT", "FLOAT UNSIGNED", "TINYINT", "TINYINT UNSIGNED", "UTINYINT",
+      "INT2", "INT2 UNSIGNED", "SMALLINT", "SMALLINT UNSIGNED", "USMALLINT",
+      "MEDIUMINT", "MEDIUMINT UNSIGNED", "INT", "INT4", "INT8",
+      "Int16", "Int32", "INT64", "Int128", "Int256",
+      "INTEGER", "INT UNSIGNED", "INT4 UNSIGNED", "INTEGER UNSIGNED", "HUGEINT",
+      "UHUGEINT", "UInt8", "UInt16", "UInt32", "UInt64",
+      "UInt128", "UInt256", "BIGINT", "BIGINT UNSIGNED", "UBIGINT",
+      "INT8 UNSIGNED", "SIGNED", "SIGNED INTEGER", "UNSIGNED", "UNSIGNED INTEGER",
+      "FLOAT4", "Float32", "FLOAT64", "REAL", "REAL UNSIGNED",
+      "FLOAT8", "DOUBLE", "DOUBLE UNSIGNED", "DOUBLE PRECISION", "DOUBLE PRECISION UNSIGNED",
+  };
+  std::sort(t.begin(), t.end());
+  return t;
+}();
+
+}  // namespace
+
+std::string type_kind_spelling(const sql::SqlType& type) {
+  std::string s = type.name;
+  if (type.is_unsigned) s += " UNSIGNED";
+  if (!type.suffix.empty()) {
+    s += ' ';
+    s += type.suffix;
+  }
+  return s;
+}
+
+bool is_numeric_type(const sql::SqlType& type) {
+  if (type.shape != sql::TypeShape::Plain) return false;
+  const std::string spelling = type_kind_spelling(type);
+  return std::binary_search(kNumericTypes.begin(), kNumericTypes.end(), spelling);
+}
+
+sql::SqlType double_type() {
+  sql::SqlType t;
+  t.shape = sql::TypeShape::Plain;
+  t.name = "DOUBLE";
+  return t;
+}
+
+// ---------------------------------------------------------------- abs
+
+ExprPtr compare_with_zero(const SqlExpression& u, InfixOperator op) {
+  return make_expr(BinaryOperation{sql::clone(u), op, number_literal(0.0)});
+}
+
+ExprPtr abs_derivative(ExprPtr u) {
+  sql::CaseExpression c;
+  c.branches.reserve(3);
+  c.branches.push_back({compare_with_zero(*u, InfixOperator::Gt), number_literal(1.0)});
+  c.branches.push_back({compare_with_zero(*u, InfixOperator::Lt), negation(number_literal(1.0))});
+  c.branches.push_back({compare_with_zero(*u, InfixOperator::Eq), number_literal(0.0)});
+  sql::LiteralValue null_lit;
+  null_lit.kind = sql::LiteralKind::Null;
+  c.else_result = cast_to_double(make_expr(std::move(null_lit)));
+  return make_expr(std::move(c));
+}
+
+}  // namespace dururo::vorn

@@ -1,0 +1,139 @@
+#include "vorn/colref.h"
+
+#include <utility>
+
+#include "sql/printer.h"
+#include "sql/tree.h"
+#include "vorn/builders.h"
+
+namespace dururo::vorn {
+
+namespace {
+
+std::string ascii_lower(std::string s) {
+  for (char& c : s) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return s;
+}
+
+std::string ascii_upper(std::string s) {
+  for (char& c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return s;
+}
+
+EngineError ambiguous(std::string_view against, const ColRef& occurrence, const ColRef& column) {
+  std::string m = "occurrence of `";
+  m += occurrence.to_text();
+  m += "` cannot be matched against ";
+  m += against;
+  m += " `";
+  m += column.to_text();
+  m += "` \u2014 fully qualify it";
+  return EngineError{ErrorKind::AmbiguousColumn, std::move(m)};
+}
+
+}  // namespace
+
+std::string ColRef::to_text() const {
+  if (!qualifier) return sql::render_sql(column);
+  return sql::render_sql(*qualifier) + "." + sql::render_sql(column);
+}
+
+std::optional<ColRef> as_col_ref(const sql::SqlExpression& expression) {
+  const sql::SqlExpression* cur = &expression;
+  while (const auto* p = cur->as<sql::ParenExpression>()) {
+    if (p->inner == nullptr) return std::nullopt;
+    cur = p->inner.get();
+  }
+  if (const auto* c = cur->as<sql::PlainColumn>()) return ColRef{c->name, std::nullopt};
+  if (const auto* q = cur->as<sql::QualifiedColumn>()) {
+    const auto n = q->parts_.size();
+    if (n == 0) return std::nullopt;
+    ColRef r{q->parts_[n - 1], std::nullopt};
+    if (n >= 2) r.qualifier = q->parts_[n - 2];
+    return r;
+  }
+  return std::nullopt;
+}
+
+std::string normalize_ident(const sql::SqlIdentifier& ident, IdentifierRule rule) {
+  const bool quoted = ident.quote != sql::QuoteMark::None;
+  switch (rule) {
+    case IdentifierRule::FoldLower:
+      return quoted ? ident.text : ascii_lower(ident.text);
+    case IdentifierRule::FoldUpper:
+      return quoted ? ident.text : ascii_upper(ident.text);
+    case IdentifierRule::CaseInsensitive:
+      return ascii_lower(ident.text);
+    case IdentifierRule::CaseSensitive:
+      return ident.text;
+  }
+  return ident.text;
+}
+
+ColumnMatch match_column(const ColRef& occurrence, const ColRef& other, IdentifierRule rule) {
+  if (normalize_ident(occurrence.column, rule) != normalize_ident(other.column, rule)) {
+    return ColumnMatch::Different;
+  }
+  if (!occurrence.qualifier && !other.qualifier) return ColumnMatch::Same;
+  if (!occurrence.qualifier || !other.qualifier) return ColumnMatch::Ambiguous;
+  return normalize_ident(*occurrence.qualifier, rule) == normalize_ident(*other.qualifier, rule)
+             ? ColumnMatch::Same
+             : ColumnMatch::Different;
+}
+
+EngineError msg_bare_column(std::string_view function_name, const sql::SqlExpression& expression) {
+  std::string m(function_name);
+  m += "(): the differentiation variable must be a bare column, but got `";
+  m += sql::render_sql(expression);
+  m += "`. Differentiate with respect to a single column (e.g. `";
+  m += function_name;
+  m += "(x * y, x)`), not an expression like `x + y`";
+  return EngineError{ErrorKind::InvalidMarker, std::move(m)};
+}
+
+Result<ColRef> wrt_column(std::string_view function_name, const sql::SqlExpression& expression) {
+  if (auto r = as_col_ref(expression)) return std::move(*r);
+  return msg_bare_column(function_name, expression);
+}
+
+Result<sql::ExprPtr> variable_leaf_rule(const ColRef& variable, IdentifierRule identifier_rule,
+                                        const ColRef& occurrence) {
+  switch (match_column(occurrence, variable, identifier_rule)) {
+    case ColumnMatch::Same:
+      return number_literal(1.0);
+    case ColumnMatch::Different:
+      return number_literal(0.0);
+    case ColumnMatch::Ambiguous:
+      break;
+  }
+  return ambiguous("differentiation variable", occurrence, variable);
+}
+
+Result<sql::ExprPtr> seeded_leaf_rule(const std::vector<Seed>& seeds,
+                                      IdentifierRule identifier_rule, const ColRef& occurrence) {
+  for (const Seed& seed : seeds) {
+    switch (match_column(occurrence, seed.column, identifier_rule)) {
+      case ColumnMatch::Different:
+        continue;
+      case ColumnMatch::Same:
+        return sql::clone(*seed.tangent);
+      case ColumnMatch::Ambiguous:
+        return ambiguous("seeded column", occurrence, seed.column);
+    }
+  }
+  return number_literal(0.0);
+}
+
+Result<sql::ExprPtr> VariableLeaf::operator()(const ColRef& occurrence) const {
+  return variable_leaf_rule(variable_, identifier_rule_, occurrence);
+}
+
+Result<sql::ExprPtr> SeededLeaf::operator()(const ColRef& occurrence) const {
+  return seeded_leaf_rule(seeds_, identifier_rule_, occurrence);
+}
+
+}  // namespace dururo::vorn

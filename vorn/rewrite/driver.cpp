@@ -1,0 +1,155 @@
+#include "vorn/rewrite/driver.h"
+
+#include <optional>
+#include <utility>
+#include <variant>
+
+#include "sql/parser.h"
+#include "sql/printer.h"
+#include "sql/token.h"
+#include "sql/tree.h"
+#include "vorn/rewrite/markers.h"
+#include "vorn/rewrite/positions.h"
+#include "vorn/rewrite/prescan.h"
+#include "vorn/rewrite/rewriter.h"
+#include "vorn/rewrite/scope_aliases.h"
+
+namespace dururo::vorn {
+namespace {
+
+ScopeAliases collect_text_aliases(const std::vector<sql::SqlStatement>& statements) {
+  ScopeAliases aliases;
+  for (const sql::SqlStatement& statement : statements) {
+    if (const auto* query = std::get_if<sql::QueryStatement>(&statement.node)) {
+      if (query->query) collect_scope_aliases(*query->query, std::nullopt, aliases);
+    } else if (const auto* insert = std::get_if<sql::InsertStatement>(&statement.node)) {
+      if (insert->source) collect_scope_aliases(*insert->source, std::nullopt, aliases);
+    }
+  }
+  return aliases;
+}
+
+Result<RewriteOutcome> reprint_all(std::vector<sql::SqlStatement>& statements,
+                                   const ScopeAliases& aliases, IdentifierRule identifier_rule,
+                                   const Vorn& engine) {
+  for (sql::SqlStatement& statement : statements) {
+    MarkerRewriter rewriter(engine, aliases, identifier_rule);
+    if (std::optional<EngineError> error = sql::rewrite_tree(statement, rewriter))
+      return std::move(*error);
+  }
+  RewriteOutcome outcome;
+  outcome.kind = RewriteOutcome::Case::Rewritten;
+  for (std::size_t i = 0; i < statements.size(); ++i) {
+    if (i > 0) outcome.text += "; ";
+    outcome.text += sql::render_sql(statements[i]);
+  }
+  return outcome;
+}
+
+Result<RewriteOutcome> splice_path(std::string_view sql, const std::vector<MarkerSite>& sites,
+                                   const ScopeAliases& aliases, const sql::ParserDialect& dialect,
+                                   IdentifierRule identifier_rule, const Vorn& engine) {
+  auto tokenized = sql::tokenize_located(sql, dialect);
+  if (auto* error = std::get_if<sql::TokenizeError>(&tokenized))
+    return EngineError{ErrorKind::Parse, "failed to tokenize SQL: " + error->to_text()};
+  const auto& tokens = std::get<std::vector<sql::LocatedToken>>(tokenized);
+
+  // Every site's offsets are found up front, in one pass over the text for
+  // the starts and one for the closing parentheses; a failure among them is
+  // reported only when its site's turn comes, after its rewrite.
+  std::vector<sql::SourcePosition> starts;
+  starts.reserve(sites.size());
+  for (const MarkerSite& site : sites) starts.push_back(site.span.start);
+  const auto start_offsets = locations_to_offsets(sql, starts);
+
+  std::vector<const sql::LocatedToken*> closes;
+  closes.reserve(sites.size());
+  std::vector<sql::SourcePosition> close_starts;
+  close_starts.reserve(sites.size());
+  for (const MarkerSite& site : sites) {
+    const sql::LocatedToken* close = find_closing_paren(tokens, site.span.start);
+    closes.push_back(close);
+    close_starts.push_back(close != nullptr ? close->span.start : sql::SourcePosition{});
+  }
+  const auto close_offsets = locations_to_offsets(sql, close_starts);
+
+  RewriteOutcome outcome;
+  outcome.kind = RewriteOutcome::Case::Edits;
+  outcome.edits.reserve(sites.size());
+  for (std::size_t i = 0; i < sites.size(); ++i) {
+    const MarkerSite& site = sites[i];
+    std::string replacement;
+    {
+      sql::ExprPtr copy = sql::clone(*site.call);
+      MarkerRewriter rewriter(engine, aliases, identifier_rule);
+      if (std::optional<EngineError> error = sql::rewrite_tree(*copy, rewriter))
+        return std::move(*error);
+      replacement = sql::render_sql(*copy);
+    }
+    const std::optional<MarkerKind> kind = marker_call_kind(*site.call);
+    if (!kind) return marker_kind_lost_error();
+    if (!start_offsets[i]) return span_start_error();
+    if (closes[i] == nullptr) return closing_paren_error();
+    const std::optional<std::uint64_t> end = end_offset(sql, close_offsets[i]);
+    if (!end || *end < *start_offsets[i]) return span_end_error();
+    const std::uint64_t start = *start_offsets[i];
+    outcome.edits.push_back(RewriteEdit{std::string(sql.substr(start, *end - start)),
+                                        std::move(replacement), start, *end, *kind});
+  }
+  return outcome;
+}
+
+}  // namespace
+
+Result<RewriteOutcome> rewrite_statements(std::string_view sql,
+                                          std::vector<sql::SqlStatement>& statements,
+                                          const sql::ParserDialect& dialect,
+                                          IdentifierRule identifier_rule, const Vorn& engine) {
+  const ScopeAliases aliases = collect_text_aliases(statements);
+
+  MarkerCollector collector;
+  for (const sql::SqlStatement& statement : statements) (void)sql::walk_tree(statement, collector);
+  if (collector.sites.empty()) return RewriteOutcome{};
+
+  for (const MarkerSite& site : collector.sites) {
+    if (!site.span.complete()) return reprint_all(statements, aliases, identifier_rule, engine);
+  }
+  return splice_path(sql, collector.sites, aliases, dialect, identifier_rule, engine);
+}
+
+Result<RewriteOutcome> rewrite_markers(std::string_view sql, const sql::ParserDialect& dialect,
+                                       IdentifierRule identifier_rule, const Vorn& engine) {
+  if (!has_marker_call(sql)) return RewriteOutcome{};
+  auto parsed = sql::parse_statements(sql, dialect);
+  if (auto* error = std::get_if<sql::ParseError>(&parsed))
+    return EngineError{ErrorKind::Parse, "failed to parse SQL: " + error->to_text()};
+  return rewrite_statements(sql, std::get<std::vector<sql::SqlStatement>>(parsed), dialect,
+                            identifier_rule, engine);
+}
+
+Result<std::string> rewrite_text(std::string_view sql, const sql::ParserDialect& dialect,
+                                 IdentifierRule identifier_rule, const Vorn& engine) {
+  Result<RewriteOutcome> outcome = rewrite_markers(sql, dialect, identifier_rule, engine);
+  if (!outcome) return std::move(outcome).error();
+  RewriteOutcome& done = outcome.value();
+  switch (done.kind) {
+    case RewriteOutcome::Case::Rewritten:
+      return std::move(done.text);
+    case RewriteOutcome::Case::Edits:
+      return splice_edits(sql, std::move(done.edits));
+    case RewriteOutcome::Case::Unchanged:
+      break;
+  }
+  return std::string(sql);
+}
+
+}  // namespace dururo::vorn
+
+namespace dururo::vorn {
+
+Result<std::string> Vorn::rewrite_sql(std::string_view sql,
+                                      const sql::ParserDialect& dialect) const {
+  return rewrite_text(sql, dialect, identifier_rule(), *this);
+}
+
+}  // namespace dururo::vorn

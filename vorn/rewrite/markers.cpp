@@ -1,0 +1,49 @@
+#include "vorn/rewrite/markers.h"
+
+#include <string_view>
+
+namespace dururo::vorn {
+namespace {
+
+bool equals_ascii_folded(std::string_view text, std::string_view lower) {
+  if (text.size() != lower.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+    if (c != lower[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<MarkerKind> marker_kind(const sql::DottedName& name) {
+  if (name.parts_.size() != 1) return std::nullopt;
+  const std::string& text = name.parts_.front().text;
+  if (equals_ascii_folded(text, "grad")) return MarkerKind::Grad;
+  if (equals_ascii_folded(text, "jvp")) return MarkerKind::Jvp;
+  return std::nullopt;
+}
+
+std::optional<MarkerKind> marker_call_kind(const sql::SqlExpression& expression) {
+  const auto* call = expression.as<sql::CallExpression>();
+  if (call == nullptr) return std::nullopt;
+  return marker_kind(call->name);
+}
+
+sql::WalkControl<EngineError> MarkerCollector::enter_expression(
+    const sql::SqlExpression& expression) {
+  if (!marker_call_kind(expression)) return sql::WalkControl<EngineError>::proceed();
+  if (depth == 0)
+    sites.push_back(MarkerSite{sql::expression_span(expression), sql::clone(expression)});
+  ++depth;
+  return sql::WalkControl<EngineError>::proceed();
+}
+
+sql::WalkControl<EngineError> MarkerCollector::leave_expression(
+    const sql::SqlExpression& expression) {
+  if (marker_call_kind(expression) && depth > 0) --depth;
+  return sql::WalkControl<EngineError>::proceed();
+}
+
+}  // namespace dururo::vorn

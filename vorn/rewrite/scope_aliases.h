@@ -1,0 +1,49 @@
+// The computed select-list aliases of a text's queries: names under which a
+// query publishes a value that is not a bare column.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+
+#include "sql/ast.h"
+
+namespace dururo::vorn {
+
+struct StringPairHash {
+  std::size_t operator()(const std::pair<std::string, std::string>& p) const {
+    const std::size_t a = std::hash<std::string>{}(p.first);
+    const std::size_t b = std::hash<std::string>{}(p.second);
+    return a ^ (b + 0x9e3779b97f4a7c15ULL + (a << 6) + (a >> 2));
+  }
+};
+
+// Names are ASCII-lower-cased, quote marks ignored.
+struct ScopeAliases {
+  // Every computed alias, whatever its scope.
+  std::unordered_set<std::string> computed;
+  // (CTE or derived-table name, alias) for computed aliases met inside one.
+  std::unordered_set<std::pair<std::string, std::string>, StringPairHash> qualified;
+
+  bool empty() const { return computed.empty() && qualified.empty(); }
+};
+
+// Copy of `text` with A-Z folded to a-z; every other byte kept.
+std::string ascii_lower(std::string_view text);
+
+// Records the computed aliases of `query`: its WITH entries (each under its
+// own name), its body's select lists and derived tables (each under its own
+// alias, or none), set-operation operands and parenthesised queries (under
+// the enclosing scope). Subqueries inside expressions are not visited.
+void collect_scope_aliases(const sql::QueryExpression& query,
+                           const std::optional<std::string>& scope, ScopeAliases& aliases);
+
+// The same for one query body.
+void collect_body_aliases(const sql::QueryBody& body, const std::optional<std::string>& scope,
+                          ScopeAliases& aliases);
+
+}  // namespace dururo::vorn
