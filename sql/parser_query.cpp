@@ -73,20 +73,9 @@ bool can_be_bare_alias(const Parser& p, std::size_t n = 0) {
   return !p.is_reserved_for_alias(p.peek(n));
 }
 
-ExprPtr parse_guarded_expr(Parser& p) { return p.parse_expr(); }
-
 bool peek_set_operator(const Parser& p) {
   if (p.peek_any_keyword({"UNION", "INTERSECT", "EXCEPT"})) return true;
   return p.traits().minus_set_operator && p.peek_keyword("MINUS");
-}
-
-// The first tokens of a query body: SELECT, VALUES, TABLE name, or a
-// parenthesised query.
-bool peek_body_start(const Parser& p, std::size_t n = 0) {
-  if (p.peek_any_keyword({"SELECT", "VALUES"}, n)) return true;
-  if (p.peek_keyword("TABLE", n) && (is_word(p, n + 1) || p.peek_kind(TokenKind::QuotedIdentifier, n + 1)))
-    return true;
-  return false;
 }
 
 // Whether a "(" at `n` opens a query: "(" repeated, then SELECT, WITH or
@@ -543,7 +532,6 @@ class QueryGrammar {
       return out;
     }
     if (p.peek_kind(TokenKind::LParen)) {
-      std::size_t open = p.index();
       p.next();
       ParenContent inner = paren_content();
       if (inner.query) {
@@ -568,7 +556,6 @@ class QueryGrammar {
         out.join = std::make_unique<FromEntry>(std::move(entry));
         return out;
       }
-      (void)open;
       FromEntry entry;
       NestedJoin nested;
       nested.inner = std::move(inner.join);
