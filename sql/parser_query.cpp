@@ -686,7 +686,8 @@ class QueryGrammar {
         hint = "WITH";
       } else if (p.peek_any_keyword({"USE", "FORCE", "IGNORE"}) &&
                  p.peek_any_keyword({"INDEX", "KEY"}, 1)) {
-        hint = upper(p.next().token.text) + " " + upper(p.next().token.text);
+        hint = upper(p.next().token.text);
+        hint += " " + upper(p.next().token.text);
         if (p.consume_keywords({"FOR", "JOIN"})) hint += " FOR JOIN";
         else if (p.consume_keywords({"FOR", "ORDER", "BY"})) hint += " FOR ORDER BY";
         else if (p.consume_keywords({"FOR", "GROUP", "BY"})) hint += " FOR GROUP BY";
@@ -698,7 +699,8 @@ class QueryGrammar {
     }
   }
 
-  // A parenthesised run of words, numbers and commas, normalised.
+  // A parenthesised run of words, numbers and commas, as written but with
+  // normalised spacing.
   std::string paren_token_run() {
     p.expect_kind(TokenKind::LParen, "(");
     std::string text = "(";
@@ -724,7 +726,7 @@ class QueryGrammar {
         case TokenKind::Word:
         case TokenKind::Number:
           if (need_space) text += " ";
-          text += t.token.kind == TokenKind::Word ? upper(t.token.text) : t.token.text;
+          text += t.token.text;
           need_space = true;
           break;
         default:
