@@ -839,17 +839,6 @@ struct TableBody {
 struct QueryBody {
   std::variant<SelectBlock, CombinedQuery, QueryPtr /* parenthesised */, ValuesList, TableBody>
       node;
-
-  QueryBody() = default;
-  template <class Node>
-    requires(!std::is_same_v<std::decay_t<Node>, QueryBody>)
-  QueryBody(Node n) : node(std::move(n)) {}  // NOLINT: implicit, like the variant
-  QueryBody(QueryBody&&) noexcept = default;
-  QueryBody& operator=(QueryBody&&) noexcept = default;
-  // Tears a chain of set operations down with a work list: a chain of any
-  // length is released without deep recursion.
-  ~QueryBody();
-
   DURURO_PARTS(node)
 };
 
