@@ -821,6 +821,14 @@ struct CombinedQuery {
   SetOperator op = SetOperator::Union;
   SetOpQuantifier quantifier = SetOpQuantifier::None;
   BodyPtr right;
+
+  CombinedQuery() = default;
+  CombinedQuery(CombinedQuery&&) noexcept = default;
+  CombinedQuery& operator=(CombinedQuery&&) noexcept = default;
+  // A chain of set operations (a UNION b UNION c ...) is as deep as it is
+  // long; like SqlExpression, it is torn down with a work list.
+  ~CombinedQuery();
+
   DURURO_PARTS(left, op, quantifier, right)
 };
 

@@ -869,7 +869,8 @@ class Printer {
     out_ += ':';
     const std::size_t at = out_.size();
     child(e);
-    if (at < out_.size() && (is_word_char(out_[at]) || is_symbol_char(out_[at])))
+    if (at < out_.size() &&
+        (is_symbol_char(out_[at]) || (options_.colon_placeholders && is_word_char(out_[at]))))
       out_.insert(at, 1, ' ');
   }
   void visit(const FieldAccess& n) {
@@ -946,6 +947,7 @@ void append_params(std::string& out, const std::vector<std::string>& params) {
 PrintOptions print_options_for(const ParserDialect& dialect) {
   PrintOptions options;
   options.backslash_escapes = dialect.traits().backslash_escapes;
+  options.colon_placeholders = dialect.traits().colon_placeholders;
   return options;
 }
 

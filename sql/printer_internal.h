@@ -16,6 +16,9 @@ struct PrintOptions {
   // Backslashes inside ordinary string literals are escapes: a literal
   // backslash is written doubled.
   bool backslash_escapes = false;
+  // ":name" and ":1" are placeholders: a ":" of a slice is set apart from a
+  // bound that follows it. On unless the dialect is known not to have them.
+  bool colon_placeholders = true;
 };
 
 PrintOptions print_options_for(const ParserDialect& dialect);
