@@ -1063,10 +1063,15 @@ QueryPtr Parser::parse_query() {
   });
 }
 
+// SELECT or WITH name, possibly behind opening parentheses: "((SELECT 1)
+// UNION (SELECT 2))" is a query, though "((SELECT 1) + 1)" is not; callers
+// that meet a parenthesis try the query first.
 bool Parser::peek_query_start() const {
-  return peek_keyword("SELECT") ||
-         (peek_keyword("WITH") && (peek_kind(TokenKind::Word, 1) ||
-                                   peek_kind(TokenKind::QuotedIdentifier, 1)));
+  std::size_t n = 0;
+  while (peek_kind(TokenKind::LParen, n)) ++n;
+  return peek_keyword("SELECT", n) ||
+         (peek_keyword("WITH", n) && (peek_kind(TokenKind::Word, n + 1) ||
+                                      peek_kind(TokenKind::QuotedIdentifier, n + 1)));
 }
 
 }  // namespace dururo::sql

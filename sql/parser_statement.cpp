@@ -6,6 +6,7 @@
 
 #include "sql/query_grammar.h"
 #include "sql/span.h"
+#include "sql/stack_guard.h"
 
 namespace dururo::sql {
 
@@ -407,7 +408,8 @@ class StatementGrammar {
           (p.peek_any_keyword({"SELECT", "WITH", "VALUES"}, 1) || p.peek_kind(TokenKind::LParen, 1))))
       return std::nullopt;
     std::size_t start = p.index();
-    SqlStatement inner = statement();
+    Parser::DepthGuard guard(p);
+    SqlStatement inner = with_stack_guard([&] { return statement(); });
     if (std::holds_alternative<OpaqueStatement>(inner.node)) {
       p.rewind(start);
       return std::nullopt;

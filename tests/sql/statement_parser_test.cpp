@@ -68,6 +68,7 @@ const Case kForms[] = {
     {"generic", "SELECT * FROM t WHERE EXISTS (SELECT 1 FROM u WHERE u.a = t.a) AND b IN (SELECT b FROM v)"},
     {"generic", "VALUES (1, 'a'), (2, 'b')"},
     {"generic", "SELECT 1; ; SELECT 2;"},
+    {"generic", "SELECT ((SELECT 1) UNION (SELECT 2)) + ((SELECT 3) + 1) FROM t"},
     // postgres
     {"postgres", "SELECT DISTINCT ON (a, b) a, b, c FROM t ORDER BY a, b, c"},
     {"postgres", "WITH w AS MATERIALIZED (SELECT 1), v AS NOT MATERIALIZED (SELECT 2) SELECT * FROM w, v"},
