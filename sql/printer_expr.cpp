@@ -243,7 +243,7 @@ class Printer {
   void identifier(const SqlIdentifier& id) { append_identifier(out_, id); }
 
   void query(const QueryPtr& q) {
-    if (q) out_ += render_sql(*q);
+    if (q) append_query(out_, *q, options_);
   }
 
   void literal(const LiteralValue& v) {
