@@ -286,6 +286,29 @@ TEST(ExpressionParser, DialectFormsRoundTrip) {
   for (const Case& c : cases) round_trip(c.dialect, c.text, c.printed);
 }
 
+TEST(ExpressionParser, SubqueriesRoundTrip) {
+  const RoundTrip cases[] = {
+      {"(SELECT max(a) FROM t)"},
+      {"x IN (SELECT y FROM t WHERE z > 1)"},
+      {"x NOT IN (SELECT y FROM t)"},
+      {"x IN ((SELECT 1) UNION (SELECT 2))"},
+      {"EXISTS (SELECT 1 FROM t)"},
+      {"NOT EXISTS (SELECT 1 FROM t)"},
+      {"x = ANY (SELECT y FROM t)"},
+      {"x > ALL (SELECT y FROM t)"},
+      {"((SELECT 1) + 1) * 2"},
+      {"((SELECT 1))"},
+  };
+  for (const RoundTrip& c : cases) round_trip("generic", c.text, c.printed);
+  round_trip("bigquery", "ARRAY(SELECT x FROM t)", "");
+  ExprPtr e = parse("((SELECT 1) + 1)");
+  ASSERT_TRUE(e);
+  auto* sum = e->as<ParenExpression>()->inner->as<BinaryOperation>();
+  ASSERT_TRUE(sum);
+  EXPECT_TRUE(sum->left->is<SubqueryExpression>());
+  EXPECT_NE(parse_error("x IN (SELECT FROM)").find("Expected:"), std::string::npos);
+}
+
 TEST(ExpressionParser, NumericTypeSpellingsPrintCanonically) {
   // Every numeric kind the engine recognises, as the printer writes it.
   const char* const kSpellings[] = {
