@@ -213,6 +213,8 @@ TEST(ExpressionParser, DialectFormsRoundTrip) {
       {"mssql", "N'text'"},
       {"mssql", "TRY_CAST(x AS INT)"},
       {"mssql", "@var + 1"},
+      {"mssql", "IIF(a = 1, x, y)"},
+      {"mssql", "f(o == x)", "f(o = x)"},
       // BigQuery
       {"bigquery", "SAFE_CAST(x AS INT64)"},
       {"bigquery", "CAST(x AS FLOAT64)"},
@@ -288,16 +290,11 @@ TEST(ExpressionParser, DialectFormsRoundTrip) {
 
 TEST(ExpressionParser, SubqueriesRoundTrip) {
   const RoundTrip cases[] = {
-      {"(SELECT max(a) FROM t)"},
-      {"x IN (SELECT y FROM t WHERE z > 1)"},
-      {"x NOT IN (SELECT y FROM t)"},
-      {"x IN ((SELECT 1) UNION (SELECT 2))"},
-      {"EXISTS (SELECT 1 FROM t)"},
-      {"NOT EXISTS (SELECT 1 FROM t)"},
-      {"x = ANY (SELECT y FROM t)"},
-      {"x > ALL (SELECT y FROM t)"},
-      {"((SELECT 1) + 1) * 2"},
-      {"((SELECT 1))"},
+      {"(SELECT max(a) FROM t)"},     {"x IN (SELECT y FROM t WHERE z > 1)"},
+      {"x NOT IN (SELECT y FROM t)"}, {"x IN ((SELECT 1) UNION (SELECT 2))"},
+      {"EXISTS (SELECT 1 FROM t)"},   {"NOT EXISTS (SELECT 1 FROM t)"},
+      {"x = ANY (SELECT y FROM t)"},  {"x > ALL (SELECT y FROM t)"},
+      {"((SELECT 1) + 1) * 2"},       {"((SELECT 1))"},
   };
   for (const RoundTrip& c : cases) round_trip("generic", c.text, c.printed);
   round_trip("bigquery", "ARRAY(SELECT x FROM t)", "");
