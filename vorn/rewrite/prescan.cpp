@@ -1,6 +1,6 @@
 #include "vorn/rewrite/prescan.h"
 
-#include <string>
+#include <cstring>
 
 namespace dururo::vorn {
 namespace {
@@ -13,6 +13,23 @@ bool is_blank_byte(unsigned char b) {
 bool is_name_byte(unsigned char b) {
   return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '_' ||
          b == '.';
+}
+
+// Whether `name` (lower case) stands at p in any ASCII case, at a word start,
+// followed after blanks and comments by "(".
+bool occurrence_counts(std::string_view sql, std::size_t p, std::string_view name) {
+  if (sql.size() - p < name.size()) return false;
+  for (std::size_t k = 0; k < name.size(); ++k) {
+    char c = sql[p + k];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+    if (c != name[k]) return false;
+  }
+  // The character ending at p: a byte of 0x80 or above belongs to a
+  // non-ASCII (or invalid) character, which is never a name character, so
+  // the single byte before p decides.
+  if (p > 0 && is_name_byte(static_cast<unsigned char>(sql[p - 1]))) return false;
+  const std::size_t q = skip_blanks_and_comments(sql, p + name.size());
+  return q < sql.size() && sql[q] == '(';
 }
 
 }  // namespace
@@ -55,20 +72,20 @@ std::size_t skip_blanks_and_comments(std::string_view text, std::size_t i) {
 }
 
 bool has_marker_call(std::string_view sql) {
-  std::string lower(sql);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-  }
-  const std::string_view folded(lower);
+  // Occurrences are found without a lower-cased copy: memchr hops to each
+  // byte that can start a name in either case, and the rest of the name is
+  // compared folded. Which occurrence counts first does not change the answer.
+  const std::size_t n = sql.size();
   for (const std::string_view name : MARKER_NAMES) {
-    for (std::size_t p = folded.find(name); p != std::string_view::npos;
-         p = folded.find(name, p + 1)) {
-      // The character ending at p: a byte of 0x80 or above belongs to a
-      // non-ASCII (or invalid) character, which is never a name character,
-      // so looking at the single byte before p decides.
-      if (p > 0 && is_name_byte(static_cast<unsigned char>(sql[p - 1]))) continue;
-      const std::size_t q = skip_blanks_and_comments(sql, p + name.size());
-      if (q < sql.size() && sql[q] == '(') return true;
+    for (const char first : {name[0], static_cast<char>(name[0] - ('a' - 'A'))}) {
+      std::size_t p = 0;
+      while (p < n) {
+        const void* hit = std::memchr(sql.data() + p, first, n - p);
+        if (hit == nullptr) break;
+        p = static_cast<std::size_t>(static_cast<const char*>(hit) - sql.data());
+        if (occurrence_counts(sql, p, name)) return true;
+        ++p;
+      }
     }
   }
   return false;
