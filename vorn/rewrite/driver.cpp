@@ -143,10 +143,6 @@ Result<std::string> rewrite_text(std::string_view sql, const sql::ParserDialect&
   return std::string(sql);
 }
 
-}  // namespace dururo::vorn
-
-namespace dururo::vorn {
-
 Result<std::string> Vorn::rewrite_sql(std::string_view sql,
                                       const sql::ParserDialect& dialect) const {
   return rewrite_text(sql, dialect, identifier_rule(), *this);
