@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "sql/dialect.h"
+#include "sql/parser.h"
+#include "vorn/colref.h"
+#include "vorn/derivative.h"
 #include "vorn/vorn.h"
 
 namespace {
@@ -66,10 +69,36 @@ void BM_DifferentiateSql(benchmark::State& state, const Case* c) {
   state.counters["output_bytes"] = static_cast<double>(out);
 }
 
+// The derivative alone, on a tree parsed once: no parsing, no printing.
+void BM_DifferentiateExpr(benchmark::State& state, const Case* c) {
+  const auto dialect = dururo::sql::dialect_for_name("generic");
+  auto parsed = dururo::sql::parse_one_expression(c->expr, *dialect);
+  auto* tree = std::get_if<dururo::sql::ExprPtr>(&parsed);
+  if (tree == nullptr) {
+    state.SkipWithError("does not parse");
+    return;
+  }
+  const Vorn engine = Vorn::create_default();
+  const dururo::vorn::ColRef x{dururo::sql::SqlIdentifier{"x", {}, {}}, std::nullopt};
+  const dururo::vorn::IdentifierRule rule = engine.identifier_rule();
+  const dururo::vorn::VariableLeaf leaf(x, rule);
+  for (auto _ : state) {
+    auto r = dururo::vorn::differentiate_expr(**tree, leaf, engine.registry());
+    benchmark::DoNotOptimize(r.ok());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * c->expr.size()));
+}
+
 const int registered = [] {
   for (const Case& c : cases()) {
     auto* b = benchmark::RegisterBenchmark(("differentiate_sql/" + c.name).c_str(),
                                            BM_DifferentiateSql, &c);
+    b->Unit(benchmark::kMicrosecond);
+    if (c.expr.size() > 100000) b->Iterations(3);
+  }
+  for (const Case& c : cases()) {
+    auto* b = benchmark::RegisterBenchmark(("differentiate_expr/" + c.name).c_str(),
+                                           BM_DifferentiateExpr, &c);
     b->Unit(benchmark::kMicrosecond);
     if (c.expr.size() > 100000) b->Iterations(3);
   }

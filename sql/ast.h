@@ -60,7 +60,8 @@ enum class TypeShape : std::uint8_t {
   Plain,         // NAME[(params)] [UNSIGNED] [suffix]
   PostfixArray,  // element[] or element[n] (params hold the sizes, "" for none)
   AngleArray,    // ARRAY<element>
-  Struct,        // STRUCT<a INT, b TEXT> / STRUCT(a INT) / ROW(a INT)
+  Struct,        // STRUCT<a INT, b TEXT> / STRUCT(a INT) / ROW(a INT); an unnamed field
+                 // has an empty name in `field_names`
   Map,           // MAP<k, v> / MAP(k, v)
   Wrapped,       // Name(inner, ...) such as Nullable(String), LowCardinality(...)
   Custom,        // a user-defined type: `custom_name` with optional params
@@ -75,7 +76,9 @@ struct SqlType {
   std::vector<SqlType> elements;
   std::vector<SqlIdentifier> field_names;
   DottedName custom_name;
-  DURURO_PARTS(shape, name, params, is_unsigned, suffix, elements, field_names, custom_name)
+  bool angle_brackets = false;  // Struct and Map: STRUCT<...> / MAP<...> rather than (...)
+  DURURO_PARTS(shape, name, params, is_unsigned, suffix, elements, field_names, custom_name,
+               angle_brackets)
 };
 
 // ---------------------------------------------------------------- operators
@@ -812,6 +815,14 @@ struct CombinedQuery {
   SetOperator op = SetOperator::Union;
   SetOpQuantifier quantifier = SetOpQuantifier::None;
   BodyPtr right;
+
+  CombinedQuery() = default;
+  CombinedQuery(CombinedQuery&&) noexcept = default;
+  CombinedQuery& operator=(CombinedQuery&&) noexcept = default;
+  // A chain of set operations (a UNION b UNION c ...) is as deep as it is
+  // long; like SqlExpression, it is torn down with a work list.
+  ~CombinedQuery();
+
   DURURO_PARTS(left, op, quantifier, right)
 };
 

@@ -67,6 +67,7 @@ constexpr DialectTraits ansi() {
 
 constexpr DialectTraits snowflake() {
   DialectTraits t{.id = DialectId::Snowflake, .name = "snowflake"};
+  t.slash_comments = true;
   t.dollar_quoted_strings = true;
   t.hex_numbers = false;
   t.dollar_placeholders = true;
@@ -253,6 +254,7 @@ constexpr DialectTraits mssql() {
 
 constexpr DialectTraits teradata() {
   DialectTraits t{.id = DialectId::Teradata, .name = "teradata"};
+  t.nested_block_comments = true;
   t.hex_numbers = false;
   t.dollar_in_identifiers = true;
   t.hash_in_identifiers = false;
@@ -274,6 +276,8 @@ constexpr DialectTraits clickhouse() {
   t.hex_unicode_escapes = true;
   t.dollar_quoted_strings = true;
   t.hash_comments = true;
+  t.slash_comments = true;
+  t.nested_block_comments = true;
   t.digit_separators = true;
   t.double_colon_cast = true;
   t.named_args_arrow = false;

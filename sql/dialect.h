@@ -47,6 +47,7 @@ struct DialectTraits {
   bool raw_strings = false;              // r'...' R"..."
   bool byte_strings = false;             // b'...'
   bool hash_comments = false;            // # to end of line
+  bool slash_comments = false;           // // to end of line
   bool nested_block_comments = false;    // /* /* */ */
   bool digit_separators = false;         // 1_000
   bool hex_numbers = true;               // 0x1F

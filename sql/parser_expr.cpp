@@ -1,13 +1,1775 @@
+// The expression grammar: scalar expressions of every dialect, data types,
+// orderings and window specifications. Binary operators are parsed by
+// precedence climbing: a chain of one precedence level is a loop that builds a
+// left-deep tree, never one recursion per operator. Every nested step
+// (parentheses, subqueries, arguments, CASE, prefix operators) counts against
+// the recursion limit and runs under the stack-growth guard.
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <utility>
+
 #include "sql/parser_internal.h"
+#include "sql/printer_internal.h"
+#include "sql/stack_guard.h"
 
 namespace dururo::sql {
 
-ExprPtr Parser::parse_expr() { fail_expected("an expression"); }
-SqlIdentifier Parser::parse_identifier() { fail_expected("an identifier"); }
-ObjectName Parser::parse_object_name() { fail_expected("a name"); }
-SqlType Parser::parse_data_type() { fail_expected("a data type"); }
-std::vector<OrderByItem> Parser::parse_order_by_list() { fail_expected("an ordering"); }
-WindowSpec Parser::parse_window_spec() { fail_expected("a window"); }
-bool Parser::is_reserved_for_alias(const LocatedToken&) const { return true; }
+namespace {
+
+// Binding strength of binary operators, loosest first.
+enum Level : int {
+  kOr = 1,
+  kXor,
+  kAnd,
+  kNot,
+  kCompare,  // = <> < > IS IN LIKE BETWEEN ...
+  kBitOr,    // |
+  kBitAnd,   // &
+  kShift,    // << >>
+  kOther,    // || -> ->> ~ @> and the other symbol operators
+  kAdd,      // + -
+  kMul,      // * / % DIV MOD //
+  kCaret,    // ^
+  kAtZone,   // AT TIME ZONE
+  kPrefix,   // tighter than every binary operator
+};
+
+struct SymbolOp {
+  std::string_view text;
+  InfixOperator op;
+  int level;
+};
+
+constexpr SymbolOp kSymbolOps[] = {
+    {"+", InfixOperator::Plus, kAdd},
+    {"-", InfixOperator::Minus, kAdd},
+    {"*", InfixOperator::Multiply, kMul},
+    {"/", InfixOperator::Divide, kMul},
+    {"%", InfixOperator::Modulo, kMul},
+    {"//", InfixOperator::DuckIntegerDivide, kMul},
+    {"^", InfixOperator::BitwiseXor, kCaret},
+    {"||", InfixOperator::StringConcat, kOther},
+    {">", InfixOperator::Gt, kCompare},
+    {"<", InfixOperator::Lt, kCompare},
+    {">=", InfixOperator::GtEq, kCompare},
+    {"<=", InfixOperator::LtEq, kCompare},
+    {"=", InfixOperator::Eq, kCompare},
+    {"==", InfixOperator::Eq, kCompare},
+    {"<>", InfixOperator::NotEq, kCompare},
+    {"!=", InfixOperator::NotEq, kCompare},
+    {"<=>", InfixOperator::Spaceship, kCompare},
+    {"|", InfixOperator::BitwiseOr, kBitOr},
+    {"&", InfixOperator::BitwiseAnd, kBitAnd},
+    {"<<", InfixOperator::ShiftLeft, kShift},
+    {">>", InfixOperator::ShiftRight, kShift},
+    {"#", InfixOperator::PgBitwiseXor, kOther},
+    {"~", InfixOperator::PgRegexMatch, kOther},
+    {"~*", InfixOperator::PgRegexIMatch, kOther},
+    {"!~", InfixOperator::PgRegexNotMatch, kOther},
+    {"!~*", InfixOperator::PgRegexNotIMatch, kOther},
+    {"~~", InfixOperator::PgLikeMatch, kOther},
+    {"~~*", InfixOperator::PgILikeMatch, kOther},
+    {"!~~", InfixOperator::PgNotLikeMatch, kOther},
+    {"!~~*", InfixOperator::PgNotILikeMatch, kOther},
+    {"->", InfixOperator::Arrow, kOther},
+    {"->>", InfixOperator::LongArrow, kOther},
+    {"#>", InfixOperator::HashArrow, kOther},
+    {"#>>", InfixOperator::HashLongArrow, kOther},
+    {"@>", InfixOperator::AtArrow, kOther},
+    {"<@", InfixOperator::ArrowAt, kOther},
+    {"#-", InfixOperator::HashMinus, kOther},
+    {"@?", InfixOperator::AtQuestion, kOther},
+    {"@@", InfixOperator::AtAt, kOther},
+    {"?", InfixOperator::Question, kOther},
+    {"?&", InfixOperator::QuestionAnd, kOther},
+    {"?|", InfixOperator::QuestionPipe, kOther},
+};
+
+bool is_comparison(InfixOperator op) {
+  switch (op) {
+    case InfixOperator::Gt:
+    case InfixOperator::Lt:
+    case InfixOperator::GtEq:
+    case InfixOperator::LtEq:
+    case InfixOperator::Eq:
+    case InfixOperator::NotEq:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Accepted type spellings (upper case) and the canonical spelling the printer
+// writes. Multi-word spellings are written with single blanks.
+struct TypeSpelling {
+  std::string_view spelling;
+  std::string_view canonical;
+};
+
+constexpr TypeSpelling kTypeNames[] = {
+    // exact numeric
+    {"NUMERIC", "NUMERIC"},
+    {"DECIMAL", "DECIMAL"},
+    {"BIGNUMERIC", "BIGNUMERIC"},
+    {"BIGDECIMAL", "BIGDECIMAL"},
+    {"DEC", "DEC"},
+    {"NUMBER", "NUMBER"},
+    // integers, floats and sign kinds
+    {"FLOAT", "FLOAT"},
+    {"TINYINT", "TINYINT"},
+    {"UTINYINT", "UTINYINT"},
+    {"INT2", "INT2"},
+    {"SMALLINT", "SMALLINT"},
+    {"USMALLINT", "USMALLINT"},
+    {"MEDIUMINT", "MEDIUMINT"},
+    {"INT", "INT"},
+    {"INT4", "INT4"},
+    {"INT8", "INT8"},
+    {"INT16", "Int16"},
+    {"INT32", "Int32"},
+    {"INT64", "INT64"},
+    {"INT128", "Int128"},
+    {"INT256", "Int256"},
+    {"INTEGER", "INTEGER"},
+    {"HUGEINT", "HUGEINT"},
+    {"UHUGEINT", "UHUGEINT"},
+    {"UINT8", "UInt8"},
+    {"UINT16", "UInt16"},
+    {"UINT32", "UInt32"},
+    {"UINT64", "UInt64"},
+    {"UINT128", "UInt128"},
+    {"UINT256", "UInt256"},
+    {"BIGINT", "BIGINT"},
+    {"UBIGINT", "UBIGINT"},
+    {"SIGNED", "SIGNED"},
+    {"SIGNED INTEGER", "SIGNED INTEGER"},
+    {"SIGNED INT", "SIGNED INTEGER"},
+    {"UNSIGNED", "UNSIGNED"},
+    {"UNSIGNED INTEGER", "UNSIGNED INTEGER"},
+    {"UNSIGNED INT", "UNSIGNED INTEGER"},
+    {"FLOAT4", "FLOAT4"},
+    {"FLOAT32", "Float32"},
+    {"FLOAT64", "FLOAT64"},
+    {"REAL", "REAL"},
+    {"FLOAT8", "FLOAT8"},
+    {"DOUBLE", "DOUBLE"},
+    {"DOUBLE PRECISION", "DOUBLE PRECISION"},
+    // boolean
+    {"BOOLEAN", "BOOLEAN"},
+    {"BOOL", "BOOL"},
+    // character and binary
+    {"CHAR", "CHAR"},
+    {"CHARACTER", "CHARACTER"},
+    {"VARCHAR", "VARCHAR"},
+    {"CHARACTER VARYING", "CHARACTER VARYING"},
+    {"CHAR VARYING", "CHAR VARYING"},
+    {"NCHAR", "NCHAR"},
+    {"NVARCHAR", "NVARCHAR"},
+    {"VARCHAR2", "VARCHAR2"},
+    {"NVARCHAR2", "NVARCHAR2"},
+    {"TEXT", "TEXT"},
+    {"TINYTEXT", "TINYTEXT"},
+    {"MEDIUMTEXT", "MEDIUMTEXT"},
+    {"LONGTEXT", "LONGTEXT"},
+    {"STRING", "STRING"},
+    {"FIXEDSTRING", "FixedString"},
+    {"CLOB", "CLOB"},
+    {"NCLOB", "NCLOB"},
+    {"BLOB", "BLOB"},
+    {"TINYBLOB", "TINYBLOB"},
+    {"MEDIUMBLOB", "MEDIUMBLOB"},
+    {"LONGBLOB", "LONGBLOB"},
+    {"BINARY", "BINARY"},
+    {"VARBINARY", "VARBINARY"},
+    {"BYTEA", "BYTEA"},
+    {"BYTES", "BYTES"},
+    {"RAW", "RAW"},
+    {"BIT", "BIT"},
+    {"BIT VARYING", "BIT VARYING"},
+    {"VARBIT", "VARBIT"},
+    // date and time
+    {"DATE", "DATE"},
+    {"DATE32", "Date32"},
+    {"TIME", "TIME"},
+    {"TIMETZ", "TIMETZ"},
+    {"TIMESTAMP", "TIMESTAMP"},
+    {"TIMESTAMPTZ", "TIMESTAMPTZ"},
+    {"TIMESTAMP_NTZ", "TIMESTAMP_NTZ"},
+    {"TIMESTAMP_LTZ", "TIMESTAMP_LTZ"},
+    {"TIMESTAMP_TZ", "TIMESTAMP_TZ"},
+    {"DATETIME", "DATETIME"},
+    {"DATETIME2", "DATETIME2"},
+    {"DATETIME64", "DateTime64"},
+    {"DATETIMEOFFSET", "DATETIMEOFFSET"},
+    {"SMALLDATETIME", "SMALLDATETIME"},
+    {"YEAR", "YEAR"},
+    {"INTERVAL", "INTERVAL"},
+    // documents, identifiers and the rest
+    {"JSON", "JSON"},
+    {"JSONB", "JSONB"},
+    {"UUID", "UUID"},
+    {"UNIQUEIDENTIFIER", "UNIQUEIDENTIFIER"},
+    {"VARIANT", "VARIANT"},
+    {"OBJECT", "OBJECT"},
+    {"GEOGRAPHY", "GEOGRAPHY"},
+    {"GEOMETRY", "GEOMETRY"},
+    {"XML", "XML"},
+    {"MONEY", "MONEY"},
+    {"SMALLMONEY", "SMALLMONEY"},
+    {"INET", "INET"},
+    {"CIDR", "CIDR"},
+    {"REGCLASS", "REGCLASS"},
+    {"OID", "OID"},
+};
+
+// Composite type names: their canonical spelling and shape.
+struct CompositeName {
+  std::string_view spelling;
+  std::string_view canonical;
+  TypeShape shape;
+};
+
+constexpr CompositeName kCompositeNames[] = {
+    {"ARRAY", "ARRAY", TypeShape::AngleArray},  // ARRAY<T>; Array(T) is Wrapped
+    {"STRUCT", "STRUCT", TypeShape::Struct},
+    {"ROW", "ROW", TypeShape::Struct},
+    {"TUPLE", "Tuple", TypeShape::Struct},
+    {"MAP", "MAP", TypeShape::Map},
+    {"NULLABLE", "Nullable", TypeShape::Wrapped},
+    {"LOWCARDINALITY", "LowCardinality", TypeShape::Wrapped},
+};
+
+std::string ascii_upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return out;
+}
+
+const TypeSpelling* find_type_name(std::string_view upper) {
+  for (const TypeSpelling& t : kTypeNames)
+    if (t.spelling == upper) return &t;
+  return nullptr;
+}
+
+const CompositeName* find_composite(std::string_view upper) {
+  for (const CompositeName& c : kCompositeNames)
+    if (c.spelling == upper) return &c;
+  return nullptr;
+}
+
+constexpr std::string_view kIntervalUnits[] = {
+    "YEAR",
+    "YEARS",
+    "MONTH",
+    "MONTHS",
+    "WEEK",
+    "WEEKS",
+    "DAY",
+    "DAYS",
+    "HOUR",
+    "HOURS",
+    "MINUTE",
+    "MINUTES",
+    "SECOND",
+    "SECONDS",
+    "QUARTER",
+    "QUARTERS",
+    "MILLISECOND",
+    "MILLISECONDS",
+    "MICROSECOND",
+    "MICROSECONDS",
+    "NANOSECOND",
+    "NANOSECONDS",
+    "MILLENNIUM",
+    "CENTURY",
+    "DECADE",
+    "EPOCH",
+    "YEAR_MONTH",
+    "DAY_HOUR",
+    "DAY_MINUTE",
+    "DAY_SECOND",
+    "DAY_MICROSECOND",
+    "HOUR_MINUTE",
+    "HOUR_SECOND",
+    "HOUR_MICROSECOND",
+    "MINUTE_SECOND",
+    "MINUTE_MICROSECOND",
+    "SECOND_MICROSECOND",
+};
+
+// Words that cannot start an expression (clause keywords).
+constexpr std::string_view kNotAnExpression[] = {
+    "SELECT",    "FROM", "WHERE", "GROUP", "ORDER", "HAVING", "LIMIT",   "UNION", "EXCEPT",
+    "INTERSECT", "ON",   "JOIN",  "AND",   "OR",    "THEN",   "ELSE",    "END",   "WHEN",
+    "AS",        "BY",   "IS",    "IN",    "LIKE",  "ILIKE",  "BETWEEN", "INTO",
+};
+
+// Words that may not serve as a bare alias, in every dialect.
+constexpr std::string_view kReservedForAlias[] = {
+    "SELECT",
+    "FROM",
+    "WHERE",
+    "GROUP",
+    "HAVING",
+    "ORDER",
+    "LIMIT",
+    "OFFSET",
+    "FETCH",
+    "UNION",
+    "EXCEPT",
+    "INTERSECT",
+    "JOIN",
+    "INNER",
+    "LEFT",
+    "RIGHT",
+    "FULL",
+    "CROSS",
+    "OUTER",
+    "NATURAL",
+    "ON",
+    "USING",
+    "WINDOW",
+    "AS",
+    "AND",
+    "OR",
+    "NOT",
+    "IS",
+    "IN",
+    "LIKE",
+    "ILIKE",
+    "BETWEEN",
+    "CASE",
+    "WHEN",
+    "THEN",
+    "ELSE",
+    "END",
+    "WITH",
+    "INTO",
+    "VALUES",
+    "SET",
+    "RETURNING",
+    "FOR",
+    "TABLESAMPLE",
+    "SEMI",
+    "ANTI",
+    "ASOF",
+    "PREWHERE",
+    "SETTINGS",
+    "CLUSTER",
+    "DISTRIBUTE",
+    "SORT",
+    "MATCH_CONDITION",
+    "OVER",
+    "APPLY",
+};
+
+template <std::size_t N>
+bool word_in(std::string_view word, const std::string_view (&table)[N]) {
+  for (std::string_view w : table)
+    if (ascii_iequals(w, word)) return true;
+  return false;
+}
+
+// Runs one nested parse step: counted against the recursion limit and under
+// the stack-growth guard.
+template <class F>
+decltype(auto) nested(Parser& p, F&& f) {
+  Parser::DepthGuard guard(p);
+  return with_stack_guard(std::forward<F>(f));
+}
+
+class ExprGrammar {
+ public:
+  explicit ExprGrammar(Parser& p) : p_(p) {}
+
+  ExprPtr expr() {
+    return with_stack_guard([&] { return binary(kOr); });
+  }
+
+  // ---- binary operators
+
+  ExprPtr binary(int min_level) {
+    const std::size_t start = p_.index();
+    ExprPtr left = prefix();
+    for (;;) {
+      const LocatedToken& t = p_.peek();
+      if (t.token.kind == TokenKind::Operator) {
+        const SymbolOp* op = symbol_op(t.token.text);
+        if (!op || op->level < min_level) break;
+        p_.next();
+        if (is_comparison(op->op) && p_.peek_any_keyword({"ANY", "ALL", "SOME"}) &&
+            p_.peek_kind(TokenKind::LParen, 1)) {
+          left = quantified(std::move(left), op->op, start);
+          continue;
+        }
+        ExprPtr right = binary(op->level + 1);
+        left = make_expr(BinaryOperation{std::move(left), op->op, std::move(right)},
+                         p_.span_from(start));
+        continue;
+      }
+      if (t.token.kind == TokenKind::Placeholder && t.token.text == "?" &&
+          p_.traits().json_operators) {
+        // "?" stands between two operands: the JSON key-exists operator.
+        if (kOther < min_level) break;
+        p_.next();
+        ExprPtr right = binary(kOther + 1);
+        left =
+            make_expr(BinaryOperation{std::move(left), InfixOperator::Question, std::move(right)},
+                      p_.span_from(start));
+        continue;
+      }
+      if (t.token.kind != TokenKind::Word) break;
+      const std::string& w = t.token.text;
+      int level = 0;
+      InfixOperator op = InfixOperator::And;
+      if (ascii_iequals(w, "AND")) {
+        level = kAnd;
+      } else if (ascii_iequals(w, "OR")) {
+        level = kOr, op = InfixOperator::Or;
+      } else if (ascii_iequals(w, "XOR")) {
+        level = kXor, op = InfixOperator::Xor;
+      } else if (ascii_iequals(w, "DIV") && p_.traits().div_keyword) {
+        level = kMul, op = InfixOperator::IntegerDivide;
+      } else if (ascii_iequals(w, "MOD") && p_.traits().mod_keyword) {
+        level = kMul, op = InfixOperator::MyIntegerMod;
+      } else if (ascii_iequals(w, "OVERLAPS")) {
+        level = kOther, op = InfixOperator::Overlaps;
+      } else if (ascii_iequals(w, "AT") && p_.peek_keyword("TIME", 1) &&
+                 p_.peek_keyword("ZONE", 2)) {
+        if (kAtZone < min_level) break;
+        p_.consume_keywords({"AT", "TIME", "ZONE"});
+        ExprPtr zone = binary(kAtZone + 1);
+        left = make_expr(AtTimeZone{std::move(left), std::move(zone)}, p_.span_from(start));
+        continue;
+      } else if (kCompare >= min_level) {
+        ExprPtr tested = comparison_keyword(left, start);
+        if (!tested) break;
+        left = std::move(tested);
+        continue;
+      } else {
+        break;
+      }
+      if (level < min_level) break;
+      p_.next();
+      ExprPtr right = binary(level + 1);
+      left = make_expr(BinaryOperation{std::move(left), op, std::move(right)}, p_.span_from(start));
+    }
+    return left;
+  }
+
+  const SymbolOp* symbol_op(std::string_view text) const {
+    for (const SymbolOp& s : kSymbolOps)
+      if (s.text == text) return &s;
+    return nullptr;
+  }
+
+  // IS, [NOT] IN / BETWEEN / LIKE and friends after `left`; null when the
+  // next words are none of these (left is then untouched).
+  ExprPtr comparison_keyword(ExprPtr& left, std::size_t start) {
+    if (p_.peek_keyword("IS")) {
+      p_.next();
+      IsTest test;
+      const bool negated = p_.consume_keyword("NOT");
+      if (p_.consume_keyword("NULL")) {
+        test.kind = negated ? IsKind::NotNull : IsKind::Null;
+      } else if (p_.consume_keyword("TRUE")) {
+        test.kind = negated ? IsKind::NotTrue : IsKind::True;
+      } else if (p_.consume_keyword("FALSE")) {
+        test.kind = negated ? IsKind::NotFalse : IsKind::False;
+      } else if (p_.consume_keyword("UNKNOWN")) {
+        test.kind = negated ? IsKind::NotUnknown : IsKind::Unknown;
+      } else if (p_.consume_keywords({"DISTINCT", "FROM"})) {
+        test.kind = negated ? IsKind::NotDistinctFrom : IsKind::DistinctFrom;
+        test.other = binary(kCompare + 1);
+      } else {
+        p_.fail_expected("NULL, TRUE, FALSE, UNKNOWN or DISTINCT FROM after IS");
+      }
+      test.expr = std::move(left);
+      return make_expr(std::move(test), p_.span_from(start));
+    }
+    const std::size_t n = p_.peek_keyword("NOT") ? 1 : 0;
+    const bool negated = n == 1;
+    if (p_.peek_keyword("IN", n)) {
+      p_.rewind(p_.index() + n + 1);
+      return in_tail(std::move(left), negated, start);
+    }
+    if (p_.peek_keyword("BETWEEN", n)) {
+      p_.rewind(p_.index() + n + 1);
+      Between b;
+      b.expr = std::move(left);
+      b.negated = negated;
+      b.low = binary(kBitOr);
+      p_.expect_keyword("AND");
+      b.high = binary(kBitOr);
+      return make_expr(std::move(b), p_.span_from(start));
+    }
+    LikeKind kind;
+    std::size_t words = 1;
+    if (p_.peek_keyword("LIKE", n)) {
+      kind = LikeKind::Like;
+    } else if (p_.peek_keyword("ILIKE", n)) {
+      kind = LikeKind::ILike;
+    } else if (p_.peek_keyword("SIMILAR", n) && p_.peek_keyword("TO", n + 1)) {
+      kind = LikeKind::SimilarTo;
+      words = 2;
+    } else if (p_.peek_keyword("RLIKE", n)) {
+      kind = LikeKind::RLike;
+    } else if (p_.peek_keyword("REGEXP", n)) {
+      kind = LikeKind::Regexp;
+    } else if (p_.peek_keyword("GLOB", n)) {
+      kind = LikeKind::Glob;
+    } else {
+      return nullptr;
+    }
+    p_.rewind(p_.index() + n + words);
+    LikeTest like;
+    like.expr = std::move(left);
+    like.negated = negated;
+    like.kind = kind;
+    if (p_.peek_keyword("ANY") && p_.peek_kind(TokenKind::LParen, 1)) {
+      p_.next();
+      like.any = true;
+      like.pattern = prefix();
+    } else {
+      like.pattern = binary(kBitOr);
+    }
+    if (p_.consume_keyword("ESCAPE")) like.escape = prefix();
+    return make_expr(std::move(like), p_.span_from(start));
+  }
+
+  // After [NOT] IN.
+  ExprPtr in_tail(ExprPtr left, bool negated, std::size_t start) {
+    p_.expect_kind(TokenKind::LParen, "(");
+    return nested(p_, [&]() -> ExprPtr {
+      if (QueryPtr q = maybe_subquery()) {
+        return make_expr(InSubquery{std::move(left), negated, std::move(q)}, p_.span_from(start));
+      }
+      InList in;
+      in.expr = std::move(left);
+      in.negated = negated;
+      if (!p_.peek_kind(TokenKind::RParen)) in.list = expr_list();
+      p_.expect_kind(TokenKind::RParen, ")");
+      return make_expr(std::move(in), p_.span_from(start));
+    });
+  }
+
+  // A query right after an opening parenthesis, with its closing parenthesis
+  // consumed; null (cursor unchanged) when the text is not a query. A
+  // parenthesis that may open either a query or an expression, as in
+  // "((SELECT 1) + 1)", is first tried as a query.
+  QueryPtr maybe_subquery() {
+    if (p_.peek_any_keyword({"SELECT", "WITH"})) {
+      QueryPtr q = p_.parse_query();
+      p_.expect_kind(TokenKind::RParen, ")");
+      return q;
+    }
+    if (!p_.peek_kind(TokenKind::LParen) || !p_.peek_query_start()) return nullptr;
+    const std::size_t mark = p_.index();
+    try {
+      QueryPtr q = p_.parse_query();
+      if (p_.consume_kind(TokenKind::RParen)) return q;
+    } catch (const ParseFailure&) {
+    }
+    p_.rewind(mark);
+    return nullptr;
+  }
+
+  ExprPtr quantified(ExprPtr left, InfixOperator op, std::size_t start) {
+    QuantifiedComparison q;
+    q.left = std::move(left);
+    q.op = op;
+    if (p_.consume_keyword("ANY")) {
+      q.quantifier = Quantifier::Any;
+    } else if (p_.consume_keyword("ALL")) {
+      q.quantifier = Quantifier::All;
+    } else {
+      p_.expect_keyword("SOME");
+      q.quantifier = Quantifier::Some;
+    }
+    p_.expect_kind(TokenKind::LParen, "(");
+    nested(p_, [&] {
+      q.query = maybe_subquery();
+      if (!q.query) {
+        q.right = expr();
+        p_.expect_kind(TokenKind::RParen, ")");
+      }
+    });
+    return make_expr(std::move(q), p_.span_from(start));
+  }
+
+  // ---- prefix operators
+
+  ExprPtr prefix() {
+    const std::size_t start = p_.index();
+    const LocatedToken& t = p_.peek();
+    if (t.token.kind == TokenKind::Operator) {
+      const std::string& s = t.token.text;
+      UnaryOperator op;
+      if (s == "-") {
+        op = UnaryOperator::Minus;
+      } else if (s == "+") {
+        op = UnaryOperator::Plus;
+      } else if (s == "~") {
+        op = UnaryOperator::BitwiseNot;
+      } else if (s == "|/") {
+        op = UnaryOperator::PgSquareRoot;
+      } else if (s == "||/") {
+        op = UnaryOperator::PgCubeRoot;
+      } else if (s == "!!") {
+        op = UnaryOperator::PgPrefixFactorial;
+      } else if (s == "@" && p_.traits().pg_operators) {
+        op = UnaryOperator::PgAbs;
+      } else {
+        p_.fail_expected("an expression");
+      }
+      p_.next();
+      ExprPtr operand = nested(p_, [&] { return prefix(); });
+      return make_expr(UnaryOperation{op, std::move(operand)}, p_.span_from(start));
+    }
+    if (p_.peek_keyword("NOT")) {
+      p_.next();
+      if (p_.peek_keyword("EXISTS") && p_.peek_kind(TokenKind::LParen, 1)) {
+        ExprPtr e = exists(start + 1);
+        e->as<ExistsExpression>()->negated = true;
+        e->span = p_.span_from(start);
+        return e;
+      }
+      ExprPtr operand = nested(p_, [&] { return binary(kCompare); });
+      return make_expr(UnaryOperation{UnaryOperator::Not, std::move(operand)}, p_.span_from(start));
+    }
+    return postfix(primary(), start);
+  }
+
+  // ---- postfix forms: ::type, [subscript], .field, COLLATE
+
+  ExprPtr postfix(ExprPtr e, std::size_t start) {
+    for (;;) {
+      if (p_.peek_operator("::")) {
+        p_.next();
+        CastExpression c;
+        c.form = CastForm::DoubleColon;
+        c.expr = std::move(e);
+        c.type = data_type();
+        e = make_expr(std::move(c), p_.span_from(start));
+      } else if (p_.peek_kind(TokenKind::LBracket) && p_.traits().subscripts) {
+        p_.next();
+        e = nested(p_, [&] { return subscript(std::move(e), start); });
+      } else if (p_.peek_kind(TokenKind::Period) && !e->is<PlainColumn>() &&
+                 !e->is<QualifiedColumn>() &&
+                 (p_.peek_kind(TokenKind::Word, 1) ||
+                  p_.peek_kind(TokenKind::QuotedIdentifier, 1))) {
+        p_.next();
+        FieldAccess f;
+        f.expr = std::move(e);
+        f.field = identifier();
+        e = make_expr(std::move(f), p_.span_from(start));
+      } else if (p_.peek_keyword("COLLATE")) {
+        p_.next();
+        CollateExpression c;
+        c.expr = std::move(e);
+        if (p_.peek_kind(TokenKind::String)) {
+          const LocatedToken& s = p_.next();
+          c.collation.parts_.push_back(SqlIdentifier{s.token.text, QuoteMark::Single, s.span});
+        } else {
+          c.collation.parts_ = dotted_identifiers();
+        }
+        e = make_expr(std::move(c), p_.span_from(start));
+      } else {
+        return e;
+      }
+    }
+  }
+
+  // After "[".
+  ExprPtr subscript(ExprPtr base, std::size_t start) {
+    SubscriptExpression s;
+    s.expr = std::move(base);
+    ExprPtr first;
+    if (!p_.peek_operator(":")) first = expr();
+    if (p_.consume_operator(":")) {
+      s.slice = true;
+      s.lower = std::move(first);
+      if (!p_.peek_operator(":") && !p_.peek_kind(TokenKind::RBracket)) s.upper = expr();
+      if (p_.consume_operator(":")) s.stride = expr();
+    } else {
+      s.index = std::move(first);
+    }
+    p_.expect_kind(TokenKind::RBracket, "]");
+    return make_expr(std::move(s), p_.span_from(start));
+  }
+
+  // ---- primaries
+
+  ExprPtr primary() {
+    const std::size_t start = p_.index();
+    const LocatedToken& t = p_.peek();
+    switch (t.token.kind) {
+      case TokenKind::Number:
+        p_.next();
+        return make_expr(number_literal(t.token.text), p_.span_from(start));
+      case TokenKind::String:
+        p_.next();
+        return make_expr(string_literal(t.token), p_.span_from(start));
+      case TokenKind::Placeholder: {
+        p_.next();
+        LiteralValue v;
+        v.kind = LiteralKind::Placeholder;
+        v.text = t.token.text;
+        return make_expr(std::move(v), p_.span_from(start));
+      }
+      case TokenKind::LParen:
+        return parenthesized();
+      case TokenKind::LBracket:
+        if (!p_.traits().array_brackets) break;
+        p_.next();
+        return nested(p_, [&] { return array_items(false, start); });
+      case TokenKind::LBrace:
+        if (p_.traits().odbc_fn_calls && p_.peek_keyword("fn", 1)) return odbc_call();
+        if (p_.traits().dict_literals) {
+          p_.next();
+          return nested(p_, [&] { return map_entries(false, start); });
+        }
+        break;
+      case TokenKind::QuotedIdentifier:
+        return name_or_call();
+      case TokenKind::Word:
+        return word_primary();
+      case TokenKind::Operator:
+        if (t.token.text == "?" && p_.traits().question_placeholders) {
+          p_.next();
+          LiteralValue v;
+          v.kind = LiteralKind::Placeholder;
+          v.text = t.token.text;
+          return make_expr(std::move(v), p_.span_from(start));
+        }
+        break;
+      default:
+        break;
+    }
+    p_.fail_expected("an expression");
+  }
+
+  LiteralValue number_literal(const std::string& text) {
+    LiteralValue v;
+    v.text = text;
+    // A trailing L marks a long integer (Hive's 1L); the text keeps the digits.
+    if (text.size() > 1 && (text.back() == 'L' || text.back() == 'l') && text[0] >= '0' &&
+        text[0] <= '9' && !(text.size() > 2 && (text[1] == 'x' || text[1] == 'X'))) {
+      v.text.pop_back();
+      v.long_flag = true;
+    }
+    return v;
+  }
+
+  LiteralValue string_literal(const Token& t) {
+    LiteralValue v;
+    v.kind = LiteralKind::String;
+    v.text = t.text;
+    v.string_form = t.string_form;
+    v.tag = t.tag;
+    return v;
+  }
+
+  ExprPtr parenthesized() {
+    const std::size_t start = p_.index();
+    p_.next();  // (
+    return nested(p_, [&]() -> ExprPtr {
+      if (QueryPtr q = maybe_subquery())
+        return make_expr(SubqueryExpression{std::move(q)}, p_.span_from(start));
+      ExprPtr first = expr();
+      if (p_.consume_kind(TokenKind::Comma)) {
+        TupleExpression tuple;
+        tuple.items.push_back(std::move(first));
+        for (ExprPtr& e : expr_list()) tuple.items.push_back(std::move(e));
+        p_.expect_kind(TokenKind::RParen, ")");
+        return make_expr(std::move(tuple), p_.span_from(start));
+      }
+      p_.expect_kind(TokenKind::RParen, ")");
+      return make_expr(ParenExpression{std::move(first)}, p_.span_from(start));
+    });
+  }
+
+  std::vector<ExprPtr> expr_list() {
+    std::vector<ExprPtr> items;
+    do {
+      items.push_back(expr());
+    } while (p_.consume_kind(TokenKind::Comma));
+    return items;
+  }
+
+  // After "[" or "ARRAY[".
+  ExprPtr array_items(bool keyword, std::size_t start) {
+    ArrayExpression a;
+    a.array_keyword = keyword;
+    if (!p_.peek_kind(TokenKind::RBracket)) a.items = expr_list();
+    p_.expect_kind(TokenKind::RBracket, "]");
+    return make_expr(std::move(a), p_.span_from(start));
+  }
+
+  // After "{" or "MAP {".
+  ExprPtr map_entries(bool keyword, std::size_t start) {
+    MapLiteral m;
+    m.map_keyword = keyword;
+    if (!p_.peek_kind(TokenKind::RBrace)) {
+      do {
+        KeyValue kv;
+        kv.key = expr();
+        p_.expect_operator(":");
+        kv.value = expr();
+        m.entries.push_back(std::move(kv));
+      } while (p_.consume_kind(TokenKind::Comma));
+    }
+    p_.expect_kind(TokenKind::RBrace, "}");
+    return make_expr(std::move(m), p_.span_from(start));
+  }
+
+  ExprPtr odbc_call() {
+    p_.next();  // {
+    p_.next();  // fn
+    return nested(p_, [&] {
+      const std::size_t start = p_.index();
+      if (!p_.peek_kind(TokenKind::Word) && !p_.peek_kind(TokenKind::QuotedIdentifier))
+        p_.fail_expected("a function name");
+      std::vector<SqlIdentifier> name = dotted_identifiers();
+      if (!p_.peek_kind(TokenKind::LParen)) p_.fail_expected("(");
+      ExprPtr e = call(std::move(name), start);
+      e->as<CallExpression>()->odbc = true;
+      p_.expect_kind(TokenKind::RBrace, "}");
+      return e;
+    });
+  }
+
+  ExprPtr word_primary() {
+    const std::size_t start = p_.index();
+    const LocatedToken& t = p_.peek();
+    const std::string& w = t.token.text;
+    const bool call_follows = p_.peek_kind(TokenKind::LParen, 1);
+    const std::string upper = ascii_upper(w);
+    if (word_in(w, kNotAnExpression)) p_.fail_expected("an expression");
+    if (upper == "NULL") {
+      p_.next();
+      LiteralValue v;
+      v.kind = LiteralKind::Null;
+      return make_expr(std::move(v), p_.span_from(start));
+    }
+    if ((upper == "TRUE" || upper == "FALSE") && !call_follows) {
+      p_.next();
+      LiteralValue v;
+      v.kind = LiteralKind::Boolean;
+      v.text = w;
+      return make_expr(std::move(v), p_.span_from(start));
+    }
+    if (upper == "CASE") return case_expr();
+    if (upper == "INTERVAL" && interval_follows()) return interval();
+    if (upper == "EXISTS" && call_follows) return exists(start);
+    if (call_follows) {
+      if (upper == "CAST") return cast(CastForm::Cast);
+      if (upper == "TRY_CAST" && p_.traits().try_cast) return cast(CastForm::TryCast);
+      if (upper == "SAFE_CAST" && p_.traits().safe_cast) return cast(CastForm::SafeCast);
+      if (upper == "EXTRACT") return extract();
+      if (upper == "SUBSTRING") return substring();
+      if (upper == "TRIM") return trim();
+      if (upper == "POSITION") {
+        if (ExprPtr e = position()) return e;
+      }
+      if (upper == "OVERLAY") return overlay();
+      if (upper == "ROW") return row();
+    }
+    if (upper == "ARRAY") {
+      if (p_.peek_kind(TokenKind::LBracket, 1)) {
+        p_.next();
+        p_.next();
+        return nested(p_, [&] { return array_items(true, start); });
+      }
+      if (call_follows && (p_.peek_keyword("SELECT", 2) || p_.peek_keyword("WITH", 2))) {
+        p_.next();
+        p_.next();
+        return nested(p_, [&] {
+          ArrayExpression a;
+          a.array_keyword = true;
+          a.subquery = p_.parse_query();
+          p_.expect_kind(TokenKind::RParen, ")");
+          return make_expr(std::move(a), p_.span_from(start));
+        });
+      }
+    }
+    if (upper == "STRUCT" && p_.traits().struct_literals &&
+        (call_follows || p_.peek_operator("<", 1))) {
+      return struct_literal();
+    }
+    if (upper == "MAP" && p_.traits().map_literals && p_.peek_kind(TokenKind::LBrace, 1)) {
+      p_.next();
+      p_.next();
+      return nested(p_, [&] { return map_entries(true, start); });
+    }
+    if (!call_follows) {
+      if (ExprPtr lit = typed_literal()) return lit;
+    }
+    return name_or_call();
+  }
+
+  // Whether INTERVAL at the cursor starts an interval literal rather than
+  // naming a column.
+  bool interval_follows() const {
+    const LocatedToken& t = p_.peek(1);
+    switch (t.token.kind) {
+      case TokenKind::String:
+      case TokenKind::Number:
+      case TokenKind::Placeholder:
+        return true;
+      case TokenKind::Operator:
+        return (t.token.text == "-" || t.token.text == "+") &&
+               (p_.peek_kind(TokenKind::Number, 2) || p_.peek_kind(TokenKind::String, 2));
+      default:
+        return false;
+    }
+  }
+
+  // A column, a dotted column, or a call whose name is the dotted name.
+  ExprPtr name_or_call() {
+    const std::size_t start = p_.index();
+    std::vector<SqlIdentifier> parts = dotted_identifiers();
+    if (p_.peek_kind(TokenKind::LParen)) return call(std::move(parts), start);
+    if (parts.size() == 1) {
+      const std::string& w = parts.front().text;
+      if (parts.front().quote == QuoteMark::None && is_bare_function(w)) {
+        CallExpression c;
+        c.name.parts_ = std::move(parts);
+        c.arguments.form = ArgumentsForm::None;
+        return call_tail(std::move(c), start);
+      }
+      return make_expr(PlainColumn{std::move(parts.front())}, p_.span_from(start));
+    }
+    return make_expr(QualifiedColumn{std::move(parts)}, p_.span_from(start));
+  }
+
+  static bool is_bare_function(std::string_view w) {
+    static constexpr std::string_view kBare[] = {
+        "CURRENT_DATE",   "CURRENT_TIME",    "CURRENT_TIMESTAMP", "LOCALTIME",
+        "LOCALTIMESTAMP", "CURRENT_USER",    "SESSION_USER",      "SYSTEM_USER",
+        "CURRENT_ROLE",   "CURRENT_CATALOG", "CURRENT_SCHEMA",
+    };
+    return word_in(w, kBare);
+  }
+
+  // Identifiers joined by "."; stops before ".*" and before anything that is
+  // not an identifier.
+  std::vector<SqlIdentifier> dotted_identifiers() {
+    std::vector<SqlIdentifier> parts;
+    parts.push_back(identifier());
+    while (p_.peek_kind(TokenKind::Period) &&
+           (p_.peek_kind(TokenKind::Word, 1) || p_.peek_kind(TokenKind::QuotedIdentifier, 1))) {
+      p_.next();
+      parts.push_back(identifier());
+    }
+    return parts;
+  }
+
+  SqlIdentifier identifier() {
+    const LocatedToken& t = p_.peek();
+    if (t.token.kind == TokenKind::Word) {
+      p_.next();
+      return SqlIdentifier{t.token.text, QuoteMark::None, t.span};
+    }
+    if (t.token.kind == TokenKind::QuotedIdentifier) {
+      p_.next();
+      return SqlIdentifier{t.token.text, t.token.quote, t.span};
+    }
+    p_.fail_expected("an identifier");
+  }
+
+  // ---- calls
+
+  // At "(" after the name.
+  ExprPtr call(std::vector<SqlIdentifier> name, std::size_t start) {
+    CallExpression c;
+    c.name.parts_ = std::move(name);
+    p_.next();  // (
+    nested(p_, [&] { c.arguments = argument_list(); });
+    return call_tail(std::move(c), start);
+  }
+
+  // After "(": the arguments and clauses, and the closing ")".
+  CallArguments argument_list() {
+    CallArguments a;
+    a.form = ArgumentsForm::List;
+    if (p_.consume_kind(TokenKind::RParen)) return a;
+    if (p_.peek_any_keyword({"SELECT", "WITH"})) {
+      a.form = ArgumentsForm::Subquery;
+      a.subquery = p_.parse_query();
+      p_.expect_kind(TokenKind::RParen, ")");
+      return a;
+    }
+    if (p_.consume_keyword("DISTINCT")) {
+      a.quantifier = SetQuantifier::Distinct;
+    } else if (p_.peek_keyword("ALL") && !p_.peek_kind(TokenKind::RParen, 1) &&
+               !p_.peek_kind(TokenKind::Comma, 1)) {
+      p_.next();
+      a.quantifier = SetQuantifier::All;
+    }
+    if (!p_.peek_kind(TokenKind::RParen) && !at_argument_clause()) {
+      do {
+        a.args.push_back(argument());
+      } while (p_.consume_kind(TokenKind::Comma));
+    }
+    while (at_argument_clause()) a.clauses.push_back(argument_clause());
+    p_.expect_kind(TokenKind::RParen, ")");
+    return a;
+  }
+
+  bool at_argument_clause() const {
+    return (p_.peek_keyword("ORDER") && p_.peek_keyword("BY", 1)) || p_.peek_keyword("LIMIT") ||
+           p_.peek_keyword("SEPARATOR") ||
+           (p_.peek_any_keyword({"IGNORE", "RESPECT"}) && p_.peek_keyword("NULLS", 1)) ||
+           (p_.peek_keyword("HAVING") && p_.peek_any_keyword({"MAX", "MIN"}, 1)) ||
+           (p_.peek_keyword("ON") && p_.peek_keyword("OVERFLOW", 1));
+  }
+
+  ArgumentClause argument_clause() {
+    ArgumentClause c;
+    if (p_.consume_keywords({"ORDER", "BY"})) {
+      c.kind = ArgumentClauseKind::OrderBy;
+      c.order_by = order_by_list();
+    } else if (p_.consume_keyword("LIMIT")) {
+      c.kind = ArgumentClauseKind::Limit;
+      c.value = expr();
+    } else if (p_.consume_keyword("SEPARATOR")) {
+      c.kind = ArgumentClauseKind::Separator;
+      c.value = prefix();
+    } else if (p_.consume_keywords({"IGNORE", "NULLS"})) {
+      c.kind = ArgumentClauseKind::IgnoreNulls;
+    } else if (p_.consume_keywords({"RESPECT", "NULLS"})) {
+      c.kind = ArgumentClauseKind::RespectNulls;
+    } else if (p_.consume_keywords({"HAVING", "MAX"})) {
+      c.kind = ArgumentClauseKind::HavingMax;
+      c.value = binary(kBitOr);
+    } else if (p_.consume_keywords({"HAVING", "MIN"})) {
+      c.kind = ArgumentClauseKind::HavingMin;
+      c.value = binary(kBitOr);
+    } else {
+      p_.expect_keywords({"ON", "OVERFLOW"});
+      c.kind = ArgumentClauseKind::OnOverflow;
+      if (p_.consume_keyword("ERROR")) {
+        c.words = "ERROR";
+      } else {
+        p_.expect_keyword("TRUNCATE");
+        c.words = "TRUNCATE";
+        if (p_.peek_kind(TokenKind::String)) {
+          std::string filler;
+          LiteralValue v = string_literal(p_.next().token);
+          append_literal(filler, v, PrintOptions{p_.traits().backslash_escapes});
+          c.words += ' ' + filler;
+        }
+        if (p_.consume_keyword("WITH")) {
+          c.words += " WITH COUNT";
+        } else {
+          p_.expect_keyword("WITHOUT");
+          c.words += " WITHOUT COUNT";
+        }
+        p_.expect_keyword("COUNT");
+      }
+    }
+    return c;
+  }
+
+  CallArgument argument() {
+    CallArgument a;
+    const LocatedToken& t = p_.peek();
+    if (t.token.kind == TokenKind::Operator && t.token.text == "*") {
+      p_.next();
+      a.form = ArgumentForm::Wildcard;
+      return a;
+    }
+    const bool name_token =
+        t.token.kind == TokenKind::Word || t.token.kind == TokenKind::QuotedIdentifier;
+    if (name_token) {
+      // t.* (any number of qualifying parts)
+      std::size_t n = 1;
+      while (p_.peek_kind(TokenKind::Period, n) &&
+             (p_.peek_kind(TokenKind::Word, n + 1) ||
+              p_.peek_kind(TokenKind::QuotedIdentifier, n + 1)))
+        n += 2;
+      if (p_.peek_kind(TokenKind::Period, n) && p_.peek_operator("*", n + 1)) {
+        a.form = ArgumentForm::QualifiedWildcard;
+        a.qualifier = dotted_identifiers();
+        p_.next();  // .
+        p_.next();  // *
+        return a;
+      }
+      const DialectTraits& d = p_.traits();
+      NamedArgOperator op = NamedArgOperator::None;
+      if (d.named_args_arrow && p_.peek_operator("=>", 1)) {
+        op = NamedArgOperator::RightArrow;
+      } else if (d.named_args_colon_equals && p_.peek_operator(":=", 1)) {
+        op = NamedArgOperator::ColonEquals;
+      } else if (d.named_args_equals && p_.peek_operator("=", 1)) {
+        op = NamedArgOperator::Equals;
+      } else if (d.named_args_colon && p_.peek_operator(":", 1)) {
+        op = NamedArgOperator::Colon;
+      }
+      if (op != NamedArgOperator::None) {
+        a.name = identifier();
+        a.named_op = op;
+        p_.next();
+        a.expr = expr();
+        return a;
+      }
+      if (d.lambda_arrow && t.token.kind == TokenKind::Word && p_.peek_operator("->", 1)) {
+        const std::size_t start = p_.index();
+        LambdaExpression l;
+        l.params.push_back(identifier());
+        p_.next();  // ->
+        l.body = expr();
+        a.expr = make_expr(std::move(l), p_.span_from(start));
+        return a;
+      }
+    }
+    if (p_.traits().lambda_arrow && t.token.kind == TokenKind::LParen) {
+      if (ExprPtr l = parenthesized_lambda()) {
+        a.expr = std::move(l);
+        return a;
+      }
+    }
+    a.expr = expr();
+    return a;
+  }
+
+  // (a, b) -> body; null (cursor unchanged) when the text is not one.
+  ExprPtr parenthesized_lambda() {
+    std::size_t n = 1;
+    for (;;) {
+      if (!p_.peek_kind(TokenKind::Word, n)) return nullptr;
+      if (p_.peek_kind(TokenKind::Comma, n + 1)) {
+        n += 2;
+        continue;
+      }
+      if (p_.peek_kind(TokenKind::RParen, n + 1) && p_.peek_operator("->", n + 2)) break;
+      return nullptr;
+    }
+    const std::size_t start = p_.index();
+    p_.next();  // (
+    LambdaExpression l;
+    l.parenthesized = true;
+    do {
+      l.params.push_back(identifier());
+    } while (p_.consume_kind(TokenKind::Comma));
+    p_.expect_kind(TokenKind::RParen, ")");
+    p_.expect_operator("->");
+    l.body = expr();
+    return make_expr(std::move(l), p_.span_from(start));
+  }
+
+  // WITHIN GROUP, FILTER, null treatment and OVER after the argument list.
+  ExprPtr call_tail(CallExpression c, std::size_t start) {
+    for (;;) {
+      if (c.within_group.empty() && p_.peek_keyword("WITHIN") && p_.peek_keyword("GROUP", 1)) {
+        p_.consume_keywords({"WITHIN", "GROUP"});
+        p_.expect_kind(TokenKind::LParen, "(");
+        nested(p_, [&] {
+          p_.expect_keywords({"ORDER", "BY"});
+          c.within_group = order_by_list();
+          p_.expect_kind(TokenKind::RParen, ")");
+        });
+      } else if (!c.filter && p_.peek_keyword("FILTER") && p_.peek_kind(TokenKind::LParen, 1) &&
+                 p_.peek_keyword("WHERE", 2)) {
+        p_.next();
+        p_.next();
+        p_.next();
+        c.filter = nested(p_, [&] {
+          ExprPtr f = expr();
+          p_.expect_kind(TokenKind::RParen, ")");
+          return f;
+        });
+      } else if (!c.null_treatment && p_.peek_any_keyword({"IGNORE", "RESPECT"}) &&
+                 p_.peek_keyword("NULLS", 1)) {
+        c.null_treatment =
+            p_.peek_keyword("IGNORE") ? NullTreatment::IgnoreNulls : NullTreatment::RespectNulls;
+        p_.next();
+        p_.next();
+      } else if (!c.over && p_.peek_keyword("OVER")) {
+        p_.next();
+        c.over = window_type();
+      } else {
+        break;
+      }
+    }
+    return make_expr(std::move(c), p_.span_from(start));
+  }
+
+  WindowType window_type() {
+    WindowType w;
+    if (p_.consume_kind(TokenKind::LParen)) {
+      nested(p_, [&] {
+        w.spec = window_spec();
+        p_.expect_kind(TokenKind::RParen, ")");
+      });
+    } else {
+      w.name = identifier();
+    }
+    return w;
+  }
+
+  WindowSpec window_spec() {
+    WindowSpec s;
+    if ((p_.peek_kind(TokenKind::Word) || p_.peek_kind(TokenKind::QuotedIdentifier)) &&
+        !p_.peek_any_keyword({"PARTITION", "ORDER", "ROWS", "RANGE", "GROUPS"})) {
+      s.base_window = identifier();
+    }
+    if (p_.consume_keywords({"PARTITION", "BY"})) s.partition_by = expr_list();
+    if (p_.consume_keywords({"ORDER", "BY"})) s.order_by = order_by_list();
+    if (p_.peek_any_keyword({"ROWS", "RANGE", "GROUPS"})) {
+      WindowFrame f;
+      f.units = p_.peek_keyword("ROWS")    ? FrameUnits::Rows
+                : p_.peek_keyword("RANGE") ? FrameUnits::Range
+                                           : FrameUnits::Groups;
+      p_.next();
+      if (p_.consume_keyword("BETWEEN")) {
+        f.start = frame_bound();
+        p_.expect_keyword("AND");
+        f.end = frame_bound();
+      } else {
+        f.start = frame_bound();
+      }
+      if (p_.consume_keyword("EXCLUDE")) {
+        if (p_.consume_keywords({"CURRENT", "ROW"})) {
+          f.exclusion = FrameExclusion::CurrentRow;
+        } else if (p_.consume_keyword("GROUP")) {
+          f.exclusion = FrameExclusion::Group;
+        } else if (p_.consume_keyword("TIES")) {
+          f.exclusion = FrameExclusion::Ties;
+        } else if (p_.consume_keywords({"NO", "OTHERS"})) {
+          f.exclusion = FrameExclusion::NoOthers;
+        } else {
+          p_.fail_expected("CURRENT ROW, GROUP, TIES or NO OTHERS");
+        }
+      }
+      s.frame = std::move(f);
+    }
+    return s;
+  }
+
+  FrameBound frame_bound() {
+    FrameBound b;
+    if (p_.consume_keywords({"CURRENT", "ROW"})) {
+      b.kind = FrameBoundKind::CurrentRow;
+    } else if (p_.consume_keywords({"UNBOUNDED", "PRECEDING"})) {
+      b.kind = FrameBoundKind::UnboundedPreceding;
+    } else if (p_.consume_keywords({"UNBOUNDED", "FOLLOWING"})) {
+      b.kind = FrameBoundKind::UnboundedFollowing;
+    } else {
+      b.offset = binary(kCompare);
+      if (p_.consume_keyword("PRECEDING")) {
+        b.kind = FrameBoundKind::Preceding;
+      } else {
+        p_.expect_keyword("FOLLOWING");
+        b.kind = FrameBoundKind::Following;
+      }
+    }
+    return b;
+  }
+
+  std::vector<OrderByItem> order_by_list() {
+    std::vector<OrderByItem> items;
+    do {
+      OrderByItem item;
+      item.expr = expr();
+      if (p_.consume_keyword("ASC")) {
+        item.ascending = true;
+      } else if (p_.consume_keyword("DESC")) {
+        item.ascending = false;
+      }
+      if (p_.consume_keywords({"NULLS", "FIRST"})) {
+        item.nulls_first = true;
+      } else if (p_.consume_keywords({"NULLS", "LAST"})) {
+        item.nulls_first = false;
+      }
+      items.push_back(std::move(item));
+    } while (p_.consume_kind(TokenKind::Comma));
+    return items;
+  }
+
+  // ---- special forms
+
+  ExprPtr case_expr() {
+    const std::size_t start = p_.index();
+    p_.next();  // CASE
+    return nested(p_, [&] {
+      CaseExpression c;
+      if (!p_.peek_keyword("WHEN")) c.operand = expr();
+      p_.expect_keyword("WHEN");
+      do {
+        WhenBranch b;
+        b.condition = expr();
+        p_.expect_keyword("THEN");
+        b.result = expr();
+        c.branches.push_back(std::move(b));
+      } while (p_.consume_keyword("WHEN"));
+      if (p_.consume_keyword("ELSE")) c.else_result = expr();
+      p_.expect_keyword("END");
+      return make_expr(std::move(c), p_.span_from(start));
+    });
+  }
+
+  ExprPtr exists(std::size_t start) {
+    p_.next();  // EXISTS
+    p_.next();  // (
+    return nested(p_, [&] {
+      ExistsExpression e;
+      e.query = p_.parse_query();
+      p_.expect_kind(TokenKind::RParen, ")");
+      return make_expr(std::move(e), p_.span_from(start));
+    });
+  }
+
+  // Runs `body` inside the parentheses of a keyword form: NAME ( ... ).
+  template <class F>
+  ExprPtr keyword_form(F&& body) {
+    const std::size_t start = p_.index();
+    p_.next();  // the keyword
+    p_.next();  // (
+    return nested(p_, [&] {
+      auto node = body();
+      p_.expect_kind(TokenKind::RParen, ")");
+      return make_expr(std::move(node), p_.span_from(start));
+    });
+  }
+
+  ExprPtr cast(CastForm form) {
+    return keyword_form([&] {
+      CastExpression c;
+      c.form = form;
+      c.expr = expr();
+      p_.expect_keyword("AS");
+      c.type = data_type();
+      if (form == CastForm::Cast && p_.consume_keyword("ARRAY")) c.array = true;
+      if (p_.consume_keyword("FORMAT")) {
+        CastFormat f;
+        f.value = binary(kAtZone + 1);
+        if (p_.consume_keywords({"AT", "TIME", "ZONE"})) f.time_zone = binary(kAtZone + 1);
+        c.format = std::move(f);
+      }
+      return c;
+    });
+  }
+
+  ExprPtr extract() {
+    return keyword_form([&] {
+      ExtractExpression e;
+      const LocatedToken& t = p_.peek();
+      if (t.token.kind == TokenKind::Word) {
+        e.field = ascii_upper(t.token.text);
+      } else if (t.token.kind == TokenKind::String && t.token.string_form == StringForm::Single) {
+        e.field = "'" + t.token.text + "'";
+        if (t.token.text.find('\'') != std::string::npos ||
+            t.token.text.find('\\') != std::string::npos)
+          p_.fail_expected("a date or time field");
+      } else {
+        p_.fail_expected("a date or time field");
+      }
+      p_.next();
+      if (p_.consume_kind(TokenKind::Comma)) {
+        e.comma_syntax = true;
+      } else {
+        p_.expect_keyword("FROM");
+      }
+      e.expr = expr();
+      return e;
+    });
+  }
+
+  ExprPtr substring() {
+    return keyword_form([&] {
+      SubstringExpression s;
+      s.expr = expr();
+      if (p_.consume_kind(TokenKind::Comma)) {
+        s.special_syntax = false;
+        s.from = expr();
+        if (p_.consume_kind(TokenKind::Comma)) s.length = expr();
+      } else {
+        if (p_.consume_keyword("FROM")) s.from = expr();
+        if (p_.consume_keyword("FOR")) s.length = expr();
+      }
+      return s;
+    });
+  }
+
+  ExprPtr trim() {
+    return keyword_form([&] {
+      TrimExpression t;
+      if (p_.consume_keyword("BOTH")) {
+        t.where = TrimWhere::Both;
+      } else if (p_.consume_keyword("LEADING")) {
+        t.where = TrimWhere::Leading;
+      } else if (p_.consume_keyword("TRAILING")) {
+        t.where = TrimWhere::Trailing;
+      }
+      if (t.where != TrimWhere::None && p_.consume_keyword("FROM")) {
+        t.expr = expr();
+        return t;
+      }
+      ExprPtr first = expr();
+      if (p_.consume_keyword("FROM")) {
+        t.what = std::move(first);
+        t.expr = expr();
+      } else {
+        if (t.where != TrimWhere::None) p_.fail_expected("FROM");
+        t.expr = std::move(first);
+        while (p_.consume_kind(TokenKind::Comma)) t.characters.push_back(expr());
+      }
+      return t;
+    });
+  }
+
+  // POSITION(needle IN haystack); null (cursor unchanged) when the
+  // parentheses hold an ordinary argument list.
+  ExprPtr position() {
+    const std::size_t mark = p_.index();
+    const std::size_t start = p_.index();
+    if (p_.peek_kind(TokenKind::RParen, 2)) return nullptr;
+    p_.next();
+    p_.next();
+    ExprPtr result = nested(p_, [&]() -> ExprPtr {
+      PositionExpression pos;
+      pos.needle = binary(kBitOr);
+      if (!p_.consume_keyword("IN")) return nullptr;
+      pos.haystack = expr();
+      p_.expect_kind(TokenKind::RParen, ")");
+      return make_expr(std::move(pos), p_.span_from(start));
+    });
+    if (!result) p_.rewind(mark);
+    return result;
+  }
+
+  ExprPtr overlay() {
+    return keyword_form([&] {
+      OverlayExpression o;
+      o.expr = expr();
+      p_.expect_keyword("PLACING");
+      o.what = expr();
+      p_.expect_keyword("FROM");
+      o.from = expr();
+      if (p_.consume_keyword("FOR")) o.length = expr();
+      return o;
+    });
+  }
+
+  ExprPtr row() {
+    return keyword_form([&] {
+      TupleExpression t;
+      t.row_keyword = true;
+      if (!p_.peek_kind(TokenKind::RParen)) t.items = expr_list();
+      return t;
+    });
+  }
+
+  ExprPtr struct_literal() {
+    const std::size_t start = p_.index();
+    StructLiteral s;
+    if (p_.peek_operator("<", 1)) {
+      s.type = data_type();
+    } else {
+      p_.next();  // STRUCT
+    }
+    p_.expect_kind(TokenKind::LParen, "(");
+    nested(p_, [&] {
+      if (!p_.peek_kind(TokenKind::RParen)) {
+        do {
+          StructField f;
+          f.value = expr();
+          if (p_.consume_keyword("AS")) f.name = identifier();
+          s.fields.push_back(std::move(f));
+        } while (p_.consume_kind(TokenKind::Comma));
+      }
+      p_.expect_kind(TokenKind::RParen, ")");
+    });
+    return make_expr(std::move(s), p_.span_from(start));
+  }
+
+  ExprPtr interval() {
+    const std::size_t start = p_.index();
+    p_.next();  // INTERVAL
+    return nested(p_, [&] {
+      IntervalLiteral i;
+      i.value = prefix();
+      if (p_.peek_kind(TokenKind::Word) && word_in(p_.peek().token.text, kIntervalUnits)) {
+        i.leading_field = ascii_upper(p_.next().token.text);
+        if (p_.consume_kind(TokenKind::LParen)) {
+          i.leading_precision = unsigned_number();
+          if (p_.consume_kind(TokenKind::Comma)) i.fractional_precision = unsigned_number();
+          p_.expect_kind(TokenKind::RParen, ")");
+        }
+        if (p_.peek_keyword("TO") && p_.peek_kind(TokenKind::Word, 1) &&
+            word_in(p_.peek(1).token.text, kIntervalUnits)) {
+          if (i.fractional_precision) p_.fail_expected("the end of the interval");
+          p_.next();
+          i.last_field = ascii_upper(p_.next().token.text);
+          if (p_.consume_kind(TokenKind::LParen)) {
+            i.fractional_precision = unsigned_number();
+            p_.expect_kind(TokenKind::RParen, ")");
+          }
+        }
+      }
+      return make_expr(std::move(i), p_.span_from(start));
+    });
+  }
+
+  std::uint64_t unsigned_number() {
+    const LocatedToken& t = p_.peek();
+    if (t.token.kind == TokenKind::Number && !t.token.text.empty() && t.token.text.size() <= 18 &&
+        std::all_of(t.token.text.begin(), t.token.text.end(),
+                    [](char c) { return c >= '0' && c <= '9'; })) {
+      p_.next();
+      return std::stoull(t.token.text);
+    }
+    p_.fail_expected("an unsigned integer");
+  }
+
+  // TYPE 'text' for a type of the type table; null (cursor unchanged) when
+  // the words do not form one.
+  ExprPtr typed_literal() {
+    const std::string upper = ascii_upper(p_.peek().token.text);
+    if (!find_type_name(upper)) return nullptr;
+    const std::size_t start = p_.index();
+    // The type's words come first (DOUBLE PRECISION, TIMESTAMP WITH TIME
+    // ZONE); the string must follow them.
+    if (!p_.peek_kind(TokenKind::String, 1) && !p_.peek_kind(TokenKind::Word, 1)) return nullptr;
+    try {
+      SqlType type = data_type();
+      if (p_.peek_kind(TokenKind::String)) {
+        TypedLiteral lit{std::move(type), string_literal(p_.next().token)};
+        return make_expr(std::move(lit), p_.span_from(start));
+      }
+    } catch (const ParseFailure& failure) {
+      if (failure.message == "recursion limit exceeded") throw;
+    }
+    p_.rewind(start);
+    return nullptr;
+  }
+
+  // ---- data types
+
+  SqlType data_type() {
+    int pending_close = 0;
+    SqlType t = type_with_close(pending_close);
+    if (pending_close > 0) p_.fail_expected("the end of the data type");
+    return t;
+  }
+
+  // `pending_close` counts ">" already consumed as part of a ">>" token.
+  SqlType type_with_close(int& pending_close) {
+    return nested(p_, [&] { return type_inner(pending_close); });
+  }
+
+  void expect_close_angle(int& pending_close) {
+    if (pending_close > 0) {
+      --pending_close;
+      return;
+    }
+    if (p_.consume_operator(">")) return;
+    if (p_.consume_operator(">>")) {
+      ++pending_close;
+      return;
+    }
+    p_.fail_expected(">");
+  }
+
+  SqlType type_inner(int& pending_close) {
+    const LocatedToken& t = p_.peek();
+    if (t.token.kind != TokenKind::Word && t.token.kind != TokenKind::QuotedIdentifier)
+      p_.fail_expected("a data type");
+    SqlType type;
+    const std::string upper = ascii_upper(t.token.text);
+    if (t.token.kind == TokenKind::Word) {
+      if (const CompositeName* c = find_composite(upper)) {
+        const bool angle = p_.peek_operator("<", 1);
+        const bool paren = p_.peek_kind(TokenKind::LParen, 1);
+        if (angle || paren) {
+          p_.next();
+          p_.next();
+          type.name = std::string(c->canonical);
+          type.shape = c->shape;
+          type.angle_brackets = angle;
+          if (upper == "ARRAY" && paren) {
+            type.shape = TypeShape::Wrapped;
+            type.name = "Array";
+          } else if (c->shape == TypeShape::AngleArray && !angle) {
+            p_.fail_expected("<");
+          }
+          composite_elements(type, angle, pending_close);
+          return postfix_array(std::move(type));
+        }
+      }
+      if (const TypeSpelling* s = find_type_name(upper)) {
+        p_.next();
+        std::string spelling(s->canonical);
+        // Two-word spellings: DOUBLE PRECISION, CHARACTER VARYING, SIGNED INTEGER, ...
+        if (p_.peek_kind(TokenKind::Word)) {
+          const std::string two = upper + " " + ascii_upper(p_.peek().token.text);
+          if (const TypeSpelling* s2 = find_type_name(two)) {
+            p_.next();
+            spelling = std::string(s2->canonical);
+          }
+        }
+        type.name = std::move(spelling);
+        type.params = type_params();
+        if (p_.consume_keyword("UNSIGNED")) type.is_unsigned = true;
+        if (type.name == "TIMESTAMP" || type.name == "TIME") {
+          if (p_.consume_keywords({"WITH", "TIME", "ZONE"})) {
+            type.suffix = "WITH TIME ZONE";
+          } else if (p_.consume_keywords({"WITHOUT", "TIME", "ZONE"})) {
+            type.suffix = "WITHOUT TIME ZONE";
+          } else if (p_.consume_keywords({"WITH", "LOCAL", "TIME", "ZONE"})) {
+            type.suffix = "WITH LOCAL TIME ZONE";
+          }
+        }
+        return postfix_array(std::move(type));
+      }
+    }
+    type.shape = TypeShape::Custom;
+    type.custom_name.parts_ = dotted_identifiers();
+    type.params = type_params();
+    return postfix_array(std::move(type));
+  }
+
+  // After "<" or "(" of a composite type; consumes the closing mark.
+  void composite_elements(SqlType& type, bool angle, int& pending_close) {
+    auto at_close = [&] {
+      return angle ? (pending_close > 0 || p_.peek_operator(">") || p_.peek_operator(">>"))
+                   : p_.peek_kind(TokenKind::RParen);
+    };
+    if (!at_close()) {
+      do {
+        if (type.shape == TypeShape::Struct) {
+          SqlIdentifier name;
+          if (struct_field_named()) name = identifier();
+          type.field_names.push_back(std::move(name));
+        }
+        type.elements.push_back(type_with_close(pending_close));
+      } while (pending_close == 0 && p_.consume_kind(TokenKind::Comma));
+    }
+    if (angle) {
+      expect_close_angle(pending_close);
+    } else {
+      p_.expect_kind(TokenKind::RParen, ")");
+    }
+    if (type.shape == TypeShape::AngleArray && type.elements.size() != 1)
+      p_.fail("Expected: one element type of ARRAY");
+    if (type.shape == TypeShape::Map && type.elements.size() != 2)
+      p_.fail("Expected: a key and a value type of MAP");
+  }
+
+  // Whether a struct field starts with its name: a name followed by a type
+  // (not by the end of the field, and not forming a two-word type name).
+  bool struct_field_named() const {
+    const LocatedToken& first = p_.peek();
+    if (first.token.kind != TokenKind::Word && first.token.kind != TokenKind::QuotedIdentifier)
+      return false;
+    const LocatedToken& second = p_.peek(1);
+    if (second.token.kind != TokenKind::Word && second.token.kind != TokenKind::QuotedIdentifier)
+      return false;
+    if (first.token.kind == TokenKind::Word && second.token.kind == TokenKind::Word &&
+        find_type_name(ascii_upper(first.token.text) + " " + ascii_upper(second.token.text)))
+      return false;
+    if (first.token.kind == TokenKind::Word && ascii_iequals(second.token.text, "UNSIGNED"))
+      return false;
+    return true;
+  }
+
+  // "(" params ")" as written: each parameter is the text of its tokens.
+  std::vector<std::string> type_params() {
+    std::vector<std::string> params;
+    if (!p_.consume_kind(TokenKind::LParen)) return params;
+    do {
+      std::string param;
+      while (!p_.peek_kind(TokenKind::Comma) && !p_.peek_kind(TokenKind::RParen)) {
+        const LocatedToken& t = p_.peek();
+        if (t.token.kind == TokenKind::Number || t.token.kind == TokenKind::Word) {
+          if (!param.empty()) param += ' ';
+          param += t.token.text;
+        } else if (t.token.kind == TokenKind::String) {
+          if (!param.empty()) param += ' ';
+          append_literal(param, string_literal(t.token),
+                         PrintOptions{p_.traits().backslash_escapes});
+        } else if (t.token.kind == TokenKind::Operator && t.token.text == "-" && param.empty() &&
+                   p_.peek_kind(TokenKind::Number, 1)) {
+          param += '-';
+          p_.next();
+          param += p_.peek().token.text;
+        } else {
+          p_.fail_expected("a type parameter");
+        }
+        p_.next();
+      }
+      if (param.empty()) p_.fail_expected("a type parameter");
+      params.push_back(std::move(param));
+    } while (p_.consume_kind(TokenKind::Comma));
+    p_.expect_kind(TokenKind::RParen, ")");
+    return params;
+  }
+
+  // element[] and element[n], any number of times.
+  SqlType postfix_array(SqlType type) {
+    if (!p_.peek_kind(TokenKind::LBracket)) return type;
+    SqlType array;
+    array.shape = TypeShape::PostfixArray;
+    while (p_.peek_kind(TokenKind::LBracket) &&
+           (p_.peek_kind(TokenKind::RBracket, 1) ||
+            (p_.peek_kind(TokenKind::Number, 1) && p_.peek_kind(TokenKind::RBracket, 2)))) {
+      p_.next();
+      std::string size;
+      if (p_.peek_kind(TokenKind::Number)) size = p_.next().token.text;
+      p_.next();
+      array.params.push_back(std::move(size));
+    }
+    if (array.params.empty()) return type;
+    array.elements.push_back(std::move(type));
+    return array;
+  }
+
+ private:
+  Parser& p_;
+};
+
+}  // namespace
+
+ExprPtr Parser::parse_expr() {
+  return ExprGrammar(*this).expr();
+}
+
+SqlIdentifier Parser::parse_identifier() {
+  return ExprGrammar(*this).identifier();
+}
+
+ObjectName Parser::parse_object_name() {
+  ObjectName name;
+  name.parts_ = ExprGrammar(*this).dotted_identifiers();
+  return name;
+}
+
+SqlType Parser::parse_data_type() {
+  return ExprGrammar(*this).data_type();
+}
+
+std::vector<OrderByItem> Parser::parse_order_by_list() {
+  return ExprGrammar(*this).order_by_list();
+}
+
+WindowSpec Parser::parse_window_spec() {
+  return ExprGrammar(*this).window_spec();
+}
+
+bool Parser::is_reserved_for_alias(const LocatedToken& token) const {
+  if (token.token.kind != TokenKind::Word) return false;
+  const std::string& w = token.token.text;
+  if (word_in(w, kReservedForAlias)) return true;
+  const DialectTraits& d = traits();
+  if (d.qualify && ascii_iequals(w, "QUALIFY")) return true;
+  if (d.minus_set_operator && ascii_iequals(w, "MINUS")) return true;
+  if (d.pivot && (ascii_iequals(w, "PIVOT") || ascii_iequals(w, "UNPIVOT"))) return true;
+  if (d.lateral_view && ascii_iequals(w, "LATERAL")) return true;
+  return false;
+}
 
 }  // namespace dururo::sql

@@ -6,12 +6,16 @@
 #include <string>
 
 #include "sql/ast.h"
+#include "sql/dialect.h"
 
 namespace dururo::sql {
 
 std::string render_sql(const SqlStatement& statement);
 std::string render_sql(const QueryExpression& query);
 std::string render_sql(const SqlExpression& expression);
+// The same, for text that will be read under `dialect` again (string literals
+// escaped as the dialect reads them).
+std::string render_sql(const SqlExpression& expression, const ParserDialect& dialect);
 std::string render_sql(const SqlIdentifier& identifier);
 std::string render_sql(const SqlType& type);
 std::string render_sql(InfixOperator op);

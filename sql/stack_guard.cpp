@@ -36,6 +36,13 @@
 #include <sanitizer/common_interface_defs.h>
 #endif
 
+// Under valgrind, segments are registered as stacks so that switching to
+// them is not taken for a wild stack-pointer change.
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#define DURURO_VALGRIND_STACKS 1
+#endif
+
 namespace dururo::sql {
 namespace {
 
@@ -87,12 +94,22 @@ class Segment {
       munmap(base_, page_ + kStackSegmentSize);
       throw std::bad_alloc();
     }
+#ifdef DURURO_VALGRIND_STACKS
+    valgrind_id_ = VALGRIND_STACK_REGISTER(bottom(), bottom() + kStackSegmentSize);
+#endif
   }
-  ~Segment() { munmap(base_, page_ + kStackSegmentSize); }
+  ~Segment() {
+#ifdef DURURO_VALGRIND_STACKS
+    VALGRIND_STACK_DEREGISTER(valgrind_id_);
+#endif
+    munmap(base_, page_ + kStackSegmentSize);
+  }
   Segment(const Segment&) = delete;
   Segment& operator=(const Segment&) = delete;
 
-  char* bottom() const { return base_ + page_; }
+  char* bottom() const {
+    return base_ + page_;
+  }
   StackBounds bounds() const {
     const auto low = reinterpret_cast<std::uintptr_t>(bottom());
     return {low, low + kStackSegmentSize};
@@ -101,6 +118,9 @@ class Segment {
  private:
   std::size_t page_ = 0;
   char* base_ = nullptr;
+#ifdef DURURO_VALGRIND_STACKS
+  unsigned valgrind_id_ = 0;
+#endif
 };
 
 struct SegmentCall {

@@ -139,7 +139,7 @@ class Tokenizer {
   Tokenizer(std::string_view src, const DialectTraits& traits) : s_(src), t_(traits) {}
 
   std::variant<std::vector<LocatedToken>, TokenizeError> run() {
-    out_.reserve(s_.size() / 3 + 4);
+    out_.reserve(s_.size() / 5 + 16);  // SQL averages about five bytes a token
     while (i_ < s_.size() && !error_) step();
     if (error_) return std::move(*error_);
     return std::move(out_);
@@ -153,33 +153,41 @@ class Tokenizer {
   // The position of byte `b`, counted on from the last position asked for.
   // Bytes are asked for in increasing order, always at character starts.
   SourcePosition position_of(std::size_t b) {
-    while (mark_ < b) {
-      const unsigned char c = static_cast<unsigned char>(s_[mark_]);
+    std::size_t k = mark_;
+    SourcePosition at = mark_pos_;
+    const char* text = s_.data();
+    while (k < b) {
+      const unsigned char c = static_cast<unsigned char>(text[k]);
       if (c < 0x80) {
-        mark_pos_ = next_position(mark_pos_, c);
-        ++mark_;
+        at = next_position(at, c);
+        ++k;
       } else {
-        const Utf8Char ch = decode_utf8(s_, mark_);
-        mark_pos_ = next_position(mark_pos_, ch.value);
-        mark_ += ch.width;
+        const Utf8Char ch = decode_utf8(s_, k);
+        at = next_position(at, ch.value);
+        k += ch.width;
       }
     }
-    return mark_pos_;
+    mark_ = k;
+    mark_pos_ = at;
+    return at;
   }
 
-  void emit(std::size_t start, std::size_t end, Token token) {
-    LocatedToken located{std::move(token), {}};
+  void emit(std::size_t start, std::size_t end, Token&& token) {
+    LocatedToken& located = out_.emplace_back();
+    located.token = std::move(token);
     located.span.start = position_of(start);
     located.span.end = position_of(end);
-    out_.push_back(std::move(located));
     i_ = end;
   }
 
+  // A token whose text is its source bytes, built in place.
   void emit_as_written(TokenKind kind, std::size_t start, std::size_t end) {
-    Token token;
-    token.kind = kind;
-    token.text.assign(s_.substr(start, end - start));
-    emit(start, end, std::move(token));
+    LocatedToken& located = out_.emplace_back();
+    located.token.kind = kind;
+    located.token.text.assign(s_.data() + start, end - start);
+    located.span.start = position_of(start);
+    located.span.end = position_of(end);
+    i_ = end;
   }
 
   void fail(std::string message, std::size_t at_byte) {
@@ -189,8 +197,8 @@ class Tokenizer {
   // Width of the identifier character at `k`, 0 when none stands there.
   // `first` excludes digits and the characters only allowed inside a name.
   std::size_t ident_char(std::size_t k, bool first) const {
-    const unsigned char c = at(k);
     if (k >= s_.size()) return 0;
+    const unsigned char c = static_cast<unsigned char>(s_[k]);
     if (is_alpha(c) || c == '_') return 1;
     if (c < 0x80) {
       if (is_digit(c)) return first ? 0 : 1;
@@ -233,7 +241,9 @@ class Tokenizer {
       while (e < s_.size() && is_space(at(e))) ++e;
       return emit_as_written(TokenKind::Whitespace, b, e);
     }
-    if ((c == '-' && c1 == '-') || (c == '#' && t_.hash_comments)) return line_comment(b);
+    if ((c == '-' && c1 == '-') || (c == '#' && t_.hash_comments) ||
+        (c == '/' && c1 == '/' && t_.slash_comments))
+      return line_comment(b);
     if (c == '/' && c1 == '*') return block_comment(b);
     if (c == '\'') return string(b, b, StringForm::Single, '\'', {});
     if (c == '"') {
@@ -442,7 +452,7 @@ class Tokenizer {
         const std::size_t next = backslash_escape(k, token.text, numeric_escapes);
         if (next == npos) {
           if (k + 1 >= n) break;
-          return fail("Invalid escape sequence", k);
+          return fail("Invalid escape sequence", b);
         }
         k = next;
         continue;
@@ -604,11 +614,11 @@ class Tokenizer {
   // Length of the operator at `b`, longest match first; 0 when none.
   std::size_t operator_length(std::size_t b) const {
     const std::string_view rest = s_.substr(b, 4);
+    const unsigned char c = at(b);
     for (const OperatorEntry& op : kOperators) {
-      if (op.flag && !(t_.*op.flag)) continue;
+      if (static_cast<unsigned char>(op.text[0]) != c || (op.flag && !(t_.*op.flag))) continue;
       if (rest.starts_with(op.text)) return op.text.size();
     }
-    const unsigned char c = at(b);
     if (is_plain_operator(c)) return 1;
     if ((c == '@' || c == '#') && t_.pg_operators) return 1;
     if (c == '?' && t_.json_operators) return 1;

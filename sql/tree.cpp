@@ -37,6 +37,25 @@ SqlExpression::~SqlExpression() {
   }
 }
 
+// Only the operands that are set operations themselves are unlinked: the
+// chain runs through them, and everything else is bounded by the parser.
+CombinedQuery::~CombinedQuery() {
+  std::vector<BodyPtr> pending;
+  auto detach = [&pending](CombinedQuery& combined) {
+    for (BodyPtr* operand : {&combined.left, &combined.right}) {
+      if (*operand != nullptr && std::holds_alternative<CombinedQuery>((*operand)->node)) {
+        pending.push_back(std::move(*operand));
+      }
+    }
+  };
+  detach(*this);
+  while (!pending.empty()) {
+    BodyPtr body = std::move(pending.back());
+    pending.pop_back();
+    detach(std::get<CombinedQuery>(body->node));
+  }
+}
+
 ExprPtr clone(const SqlExpression& expression) {
   return std::make_unique<SqlExpression>(deep_copy(expression));
 }

@@ -298,7 +298,7 @@ struct SpanUnion {
   template <class T>
   bool operator()(const T& value) {
     if constexpr (std::is_same_v<T, SourceSpan>) {
-      if (!value.empty()) span = span.united(value);
+      span = span.united(value);
     } else if constexpr (std::is_same_v<T, SqlExpression>) {
       with_stack_guard([&] {
         for (const SqlExpression* e = &value; e != nullptr;) {
@@ -317,30 +317,29 @@ struct SpanUnion {
 
 // ---- copies
 
-// Copies the expressions down the spine in a loop; the other parts are
-// copied by deep_copy.
-inline SqlExpression copy_expression(const SqlExpression& source) {
-  SqlExpression root;
-  SqlExpression* to = &root;
+// Copies `source` into the empty expression `to`, down the spine in a loop;
+// the other parts are copied by deep_copy. Nodes are built in place, so a
+// step of the recursion keeps no node-sized temporaries on the stack.
+inline void copy_expression(SqlExpression& to_root, const SqlExpression& source) {
+  SqlExpression* to = &to_root;
   for (const SqlExpression* from = &source;;) {
     const ExprPtr* from_spine = spine_slot(*from);
     to->span = from->span;
-    to->node = std::visit(
+    std::visit(
         [&](const auto& node) {
           using N = std::remove_cvref_t<decltype(node)>;
-          N copy;
-          for_each_part_pair(copy, node, [&](auto& into, const auto& part) {
-            if constexpr (std::is_same_v<std::remove_cvref_t<decltype(part)>, ExprPtr>) {
-              if (&part == from_spine) return false;
-            }
-            into = deep_copy(part);
-            return false;
-          });
-          return ExpressionNode(std::in_place_type<N>, std::move(copy));
+          for_each_part_pair(
+              to->node.template emplace<N>(), node, [&](auto& into, const auto& part) {
+                if constexpr (std::is_same_v<std::remove_cvref_t<decltype(part)>, ExprPtr>) {
+                  if (&part == from_spine) return false;
+                }
+                into = deep_copy(part);
+                return false;
+              });
         },
         from->node);
     from = spine_child(from_spine);
-    if (from == nullptr) return root;
+    if (from == nullptr) return;
     ExprPtr* to_spine = spine_slot(*to);
     *to_spine = std::make_unique<SqlExpression>();
     to = to_spine->get();
@@ -357,7 +356,14 @@ T deep_copy(const T& value) {
   if constexpr (Scalar<T>) {
     return value;
   } else if constexpr (std::is_same_v<T, SqlExpression>) {
-    return with_stack_guard([&] { return copy_expression(value); });
+    SqlExpression copy;
+    with_stack_guard([&] { copy_expression(copy, value); });
+    return copy;
+  } else if constexpr (std::is_same_v<T, ExprPtr>) {
+    if (value == nullptr) return nullptr;
+    auto copy = std::make_unique<SqlExpression>();
+    with_stack_guard([&] { copy_expression(*copy, *value); });
+    return copy;
   } else if constexpr (HasParts<T>) {
     return deep_step<T>([&] {
       T copy;

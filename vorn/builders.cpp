@@ -21,16 +21,22 @@ using sql::SqlExpression;
 
 namespace {
 
-bool is_low(InfixOperator op) { return op == InfixOperator::Plus || op == InfixOperator::Minus; }
+bool is_low(InfixOperator op) {
+  return op == InfixOperator::Plus || op == InfixOperator::Minus;
+}
 
-bool is_binary(const SqlExpression& e) { return e.is<BinaryOperation>(); }
+bool is_binary(const SqlExpression& e) {
+  return e.is<BinaryOperation>();
+}
 
 bool is_low_binary(const SqlExpression& e) {
   const auto* b = e.as<BinaryOperation>();
   return b != nullptr && is_low(b->op);
 }
 
-ExprPtr paren(ExprPtr inner) { return make_expr(sql::ParenExpression{std::move(inner)}); }
+ExprPtr paren(ExprPtr inner) {
+  return make_expr(sql::ParenExpression{std::move(inner)});
+}
 
 ExprPtr negation(ExprPtr operand) {
   return make_expr(sql::UnaryOperation{sql::UnaryOperator::Minus, std::move(operand)});
@@ -51,7 +57,9 @@ bool ascii_iequals(std::string_view a, std::string_view b) {
          });
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 }  // namespace
 
@@ -70,9 +78,12 @@ ExprPtr sub_expr(ExprPtr a, ExprPtr b) {
 }
 
 ExprPtr mul_expr(ExprPtr a, ExprPtr b) {
-  if (counts_as_zero(*a) || counts_as_zero(*b)) return number_literal(0.0);
-  if (counts_as_one(*a)) return b;
-  if (counts_as_one(*b)) return a;
+  // Both zero tests come before both one tests.
+  const auto va = constant_value(*a);
+  const auto vb = constant_value(*b);
+  if ((va && *va == 0.0) || (vb && *vb == 0.0)) return number_literal(0.0);
+  if (va && *va == 1.0) return b;
+  if (vb && *vb == 1.0) return a;
   return binary_expr(std::move(a), InfixOperator::Multiply, std::move(b));
 }
 
@@ -126,10 +137,13 @@ ExprPtr call_expr(std::string_view name, std::vector<ExprPtr> args) {
 // ---------------------------------------------------------------- literals
 
 std::string number_text(double x) {
+  // The derivative's own constants, by far the most frequent.
+  if (x == 0.0 && !std::signbit(x)) return "0.0";
+  if (x == 1.0) return "1.0";
   // Shortest round-trip digits in scientific form, then laid out positionally.
   std::array<char, 64> buf{};
-  auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), x,
-                                 std::chars_format::scientific);
+  auto [end, ec] =
+      std::to_chars(buf.data(), buf.data() + buf.size(), x, std::chars_format::scientific);
   std::string_view sci(buf.data(), ec == std::errc() ? std::size_t(end - buf.data()) : 0);
   std::string out;
   if (!sci.empty() && sci.front() == '-') {
@@ -238,7 +252,8 @@ std::optional<double> parse_number_text(std::string_view text) {
   }
   if (int_digits == 0 && frac_digits == 0) return std::nullopt;
   std::int64_t exponent = 0;
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+  const bool has_exponent = i < s.size() && (s[i] == 'e' || s[i] == 'E');
+  if (has_exponent) {
     ++i;
     bool exp_negative = false;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
@@ -257,9 +272,21 @@ std::optional<double> parse_number_text(std::string_view text) {
   }
   if (i != s.size()) return std::nullopt;
 
+  // Few digits and no exponent: the integer of all digits and a power of ten
+  // are both exact doubles, so one division rounds correctly.
+  constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  if (!has_exponent && int_digits + frac_digits <= 15) {
+    std::int64_t mantissa = 0;
+    for (char c : s) {
+      if (is_digit(c)) mantissa = mantissa * 10 + (c - '0');
+    }
+    return sign(static_cast<double>(mantissa) / kPowersOfTen[frac_digits]);
+  }
+
   double value = 0.0;
-  auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), value,
-                                   std::chars_format::general);
+  auto [ptr, ec] =
+      std::from_chars(s.data(), s.data() + s.size(), value, std::chars_format::general);
   if (ec == std::errc::result_out_of_range) {
     if (!seen_nonzero) return sign(0.0);
     value = (magnitude + exponent > 0) ? std::numeric_limits<double>::infinity() : 0.0;
@@ -316,17 +343,61 @@ namespace {
 // The 55 kinds, by their printed spelling; sorted for binary search.
 constexpr std::array<std::string_view, 55> kNumericTypes = [] {
   std::array<std::string_view, 55> t = {
-      "NUMERIC", "DECIMAL", "BIGNUMERIC", "BIGDECIMAL", "DEC",
-      "FLOAT", "FLOAT UNSIGNED", "TINYINT", "TINYINT UNSIGNED", "UTINYINT",
-      "INT2", "INT2 UNSIGNED", "SMALLINT", "SMALLINT UNSIGNED", "USMALLINT",
-      "MEDIUMINT", "MEDIUMINT UNSIGNED", "INT", "INT4", "INT8",
-      "Int16", "Int32", "INT64", "Int128", "Int256",
-      "INTEGER", "INT UNSIGNED", "INT4 UNSIGNED", "INTEGER UNSIGNED", "HUGEINT",
-      "UHUGEINT", "UInt8", "UInt16", "UInt32", "UInt64",
-      "UInt128", "UInt256", "BIGINT", "BIGINT UNSIGNED", "UBIGINT",
-      "INT8 UNSIGNED", "SIGNED", "SIGNED INTEGER", "UNSIGNED", "UNSIGNED INTEGER",
-      "FLOAT4", "Float32", "FLOAT64", "REAL", "REAL UNSIGNED",
-      "FLOAT8", "DOUBLE", "DOUBLE UNSIGNED", "DOUBLE PRECISION", "DOUBLE PRECISION UNSIGNED",
+      "NUMERIC",
+      "DECIMAL",
+      "BIGNUMERIC",
+      "BIGDECIMAL",
+      "DEC",
+      "FLOAT",
+      "FLOAT UNSIGNED",
+      "TINYINT",
+      "TINYINT UNSIGNED",
+      "UTINYINT",
+      "INT2",
+      "INT2 UNSIGNED",
+      "SMALLINT",
+      "SMALLINT UNSIGNED",
+      "USMALLINT",
+      "MEDIUMINT",
+      "MEDIUMINT UNSIGNED",
+      "INT",
+      "INT4",
+      "INT8",
+      "Int16",
+      "Int32",
+      "INT64",
+      "Int128",
+      "Int256",
+      "INTEGER",
+      "INT UNSIGNED",
+      "INT4 UNSIGNED",
+      "INTEGER UNSIGNED",
+      "HUGEINT",
+      "UHUGEINT",
+      "UInt8",
+      "UInt16",
+      "UInt32",
+      "UInt64",
+      "UInt128",
+      "UInt256",
+      "BIGINT",
+      "BIGINT UNSIGNED",
+      "UBIGINT",
+      "INT8 UNSIGNED",
+      "SIGNED",
+      "SIGNED INTEGER",
+      "UNSIGNED",
+      "UNSIGNED INTEGER",
+      "FLOAT4",
+      "Float32",
+      "FLOAT64",
+      "REAL",
+      "REAL UNSIGNED",
+      "FLOAT8",
+      "DOUBLE",
+      "DOUBLE UNSIGNED",
+      "DOUBLE PRECISION",
+      "DOUBLE PRECISION UNSIGNED",
   };
   std::sort(t.begin(), t.end());
   return t;

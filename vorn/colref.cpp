@@ -74,15 +74,46 @@ std::string normalize_ident(const sql::SqlIdentifier& ident, IdentifierRule rule
   return ident.text;
 }
 
-ColumnMatch match_column(const ColRef& occurrence, const ColRef& other, IdentifierRule rule) {
-  if (normalize_ident(occurrence.column, rule) != normalize_ident(other.column, rule)) {
-    return ColumnMatch::Different;
+namespace {
+
+// Whether the two identifiers normalise to the same text (without building
+// the normalised strings).
+bool same_name(const sql::SqlIdentifier& a, const sql::SqlIdentifier& b, IdentifierRule rule) {
+  if (a.text.size() != b.text.size()) return false;
+  auto fold = [rule](const sql::SqlIdentifier& id) {
+    const bool quoted = id.quote != sql::QuoteMark::None;
+    switch (rule) {
+      case IdentifierRule::FoldLower:
+        return quoted ? 0 : 'a';
+      case IdentifierRule::FoldUpper:
+        return quoted ? 0 : 'A';
+      case IdentifierRule::CaseInsensitive:
+        return int{'a'};
+      case IdentifierRule::CaseSensitive:
+        return 0;
+    }
+    return 0;
+  };
+  auto apply = [](int to, char c) {
+    if (to == 'a' && c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');
+    if (to == 'A' && c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
+    return c;
+  };
+  const int fa = fold(a), fb = fold(b);
+  for (std::size_t i = 0; i < a.text.size(); ++i) {
+    if (apply(fa, a.text[i]) != apply(fb, b.text[i])) return false;
   }
+  return true;
+}
+
+}  // namespace
+
+ColumnMatch match_column(const ColRef& occurrence, const ColRef& other, IdentifierRule rule) {
+  if (!same_name(occurrence.column, other.column, rule)) return ColumnMatch::Different;
   if (!occurrence.qualifier && !other.qualifier) return ColumnMatch::Same;
   if (!occurrence.qualifier || !other.qualifier) return ColumnMatch::Ambiguous;
-  return normalize_ident(*occurrence.qualifier, rule) == normalize_ident(*other.qualifier, rule)
-             ? ColumnMatch::Same
-             : ColumnMatch::Different;
+  return same_name(*occurrence.qualifier, *other.qualifier, rule) ? ColumnMatch::Same
+                                                                  : ColumnMatch::Different;
 }
 
 EngineError msg_bare_column(std::string_view function_name, const sql::SqlExpression& expression) {

@@ -240,6 +240,13 @@ Result<ExprPtr> differentiate_binary(const SqlExpression& left, InfixOperator op
   // bottom operand, then combine upwards, level by level, with each right
   // operand's derivative. The order of work, and so of errors, is that of the
   // plain recursion: the left operand, the right one, then the operator.
+  if (!strip(&left)->is<sql::BinaryOperation>()) {  // no chain: the plain rule
+    auto dl = derive(left, leaf, registry);
+    if (!dl) return dl;
+    auto dr = derive(right, leaf, registry);
+    if (!dr) return dr;
+    return combine(left, op, right, std::move(dl).value(), std::move(dr).value());
+  }
   struct Level {
     const SqlExpression* left;
     InfixOperator op;

@@ -13,9 +13,13 @@ namespace {
 using sql::ExprPtr;
 using sql::SqlExpression;
 
-ExprPtr copy(const SqlExpression& u) { return sql::clone(u); }
+ExprPtr copy(const SqlExpression& u) {
+  return sql::clone(u);
+}
 
-ExprPtr one() { return number_literal(1.0); }
+ExprPtr one() {
+  return number_literal(1.0);
+}
 
 ExprPtr call1(std::string_view name, ExprPtr arg) {
   std::vector<ExprPtr> args;
@@ -28,20 +32,32 @@ ExprPtr asin_form(const SqlExpression& u) {
   return div_expr(one(), call1("sqrt", sub_expr(one(), mul_expr(copy(u), copy(u)))));
 }
 
-ExprPtr sin_rule(const SqlExpression& u) { return call1("cos", copy(u)); }
-ExprPtr cos_rule(const SqlExpression& u) { return neg_expr(call1("sin", copy(u))); }
+ExprPtr sin_rule(const SqlExpression& u) {
+  return call1("cos", copy(u));
+}
+ExprPtr cos_rule(const SqlExpression& u) {
+  return neg_expr(call1("sin", copy(u)));
+}
 ExprPtr tan_rule(const SqlExpression& u) {
   ExprPtr c = call1("cos", copy(u));
   ExprPtr c2 = sql::clone(*c);
   return div_expr(one(), mul_expr(std::move(c), std::move(c2)));
 }
-ExprPtr asin_rule(const SqlExpression& u) { return asin_form(u); }
-ExprPtr acos_rule(const SqlExpression& u) { return neg_expr(asin_form(u)); }
+ExprPtr asin_rule(const SqlExpression& u) {
+  return asin_form(u);
+}
+ExprPtr acos_rule(const SqlExpression& u) {
+  return neg_expr(asin_form(u));
+}
 ExprPtr atan_rule(const SqlExpression& u) {
   return div_expr(one(), add_expr(one(), mul_expr(copy(u), copy(u))));
 }
-ExprPtr exp_rule(const SqlExpression& u) { return call1("exp", copy(u)); }
-ExprPtr ln_rule(const SqlExpression& u) { return div_expr(one(), copy(u)); }
+ExprPtr exp_rule(const SqlExpression& u) {
+  return call1("exp", copy(u));
+}
+ExprPtr ln_rule(const SqlExpression& u) {
+  return div_expr(one(), copy(u));
+}
 ExprPtr log2_rule(const SqlExpression& u) {
   return div_expr(one(), mul_expr(copy(u), number_literal(0.6931471805599453)));
 }
@@ -51,14 +67,20 @@ ExprPtr log10_rule(const SqlExpression& u) {
 ExprPtr sqrt_rule(const SqlExpression& u) {
   return div_expr(one(), mul_expr(number_literal(2.0), call1("sqrt", copy(u))));
 }
-ExprPtr sinh_rule(const SqlExpression& u) { return call1("cosh", copy(u)); }
-ExprPtr cosh_rule(const SqlExpression& u) { return call1("sinh", copy(u)); }
+ExprPtr sinh_rule(const SqlExpression& u) {
+  return call1("cosh", copy(u));
+}
+ExprPtr cosh_rule(const SqlExpression& u) {
+  return call1("sinh", copy(u));
+}
 ExprPtr tanh_rule(const SqlExpression& u) {
   ExprPtr t = call1("tanh", copy(u));
   ExprPtr t2 = sql::clone(*t);
   return sub_expr(one(), mul_expr(std::move(t), std::move(t2)));
 }
-ExprPtr abs_rule(const SqlExpression& u) { return abs_derivative(copy(u)); }
+ExprPtr abs_rule(const SqlExpression& u) {
+  return abs_derivative(copy(u));
+}
 
 // A built-in rule: stateless, never fails.
 template <ExprPtr (*Body)(const SqlExpression&)>

@@ -14,7 +14,9 @@ Vorn Vorn::create(IdentifierRule identifier_rule) {
   return Vorn(default_registry(), identifier_rule);
 }
 
-Vorn Vorn::create_default() { return create(IdentifierRule::FoldLower); }
+Vorn Vorn::create_default() {
+  return create(IdentifierRule::FoldLower);
+}
 
 std::vector<std::string> Vorn::supported_functions() const {
   return sorted_rule_names(registry_);

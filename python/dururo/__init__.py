@@ -1,1 +1,4 @@
 """dururo: derivatives of SQL expressions, written as SQL."""
+
+from dururo._dururo import *  # noqa: F401,F403
+from dururo._dururo import __all__  # noqa: F401

@@ -181,7 +181,10 @@ TEST(Tokenizer, Comments) {
       {"mysql", "a /* x /* y */ b", "a c:/* x /* y */ b"},  // no nesting
       {"mysql", "a # x\nb", "a c:# x b"},
       {"bigquery", "a # x\nb", "a c:# x b"},
-      {"clickhouse", "a # x", "a c:# x"},
+      {"clickhouse", "a # x\nb // y", "a c:# x b c:// y"},
+      {"snowflake", "a // x\nb", "a c:// x b"},
+      {"snowflake", "a /* /* */ b", "a c:/* /* */ b"},
+      {"teradata", "a /* /* */ */ b", "a c:/* /* */ */ b"},
       {"postgres", "a # b", "a o:# b"},  // bitwise xor
       {"mssql", "select #tmp, @v, @@rowcount from #t", "select #tmp , ?@v , ?@@rowcount from #t"},
       {"generic", "a--", "a c:--"},
@@ -311,7 +314,8 @@ TEST(Tokenizer, Errors) {
       {"generic", "a\xC3\xA9\xC3", "Unexpected character at Line: 1, Column: 3"},
       {"mysql", "a $ b", "Unexpected character at Line: 1, Column: 3"},
       {"ansi", "a # b", "Unexpected character at Line: 1, Column: 3"},
-      {"bigquery", "'\\uD800'", "Invalid escape sequence at Line: 1, Column: 2"},
+      {"bigquery", "x '\\uD800'", "Invalid escape sequence at Line: 1, Column: 3"},
+      {"spark", "'\\u12'", "Invalid escape sequence at Line: 1, Column: 1"},
   };
   for (const Case& c : cases) {
     auto result = tokenize_located(c.sql, dialect(c.dialect));

@@ -6,6 +6,9 @@
 #include <functional>
 #include <string>
 
+#include "sql/parser.h"
+#include "sql/printer.h"
+
 namespace dururo::sql {
 namespace {
 
@@ -379,8 +382,19 @@ struct RenameColumns : SyntaxRewriter<int> {
 
 void exercise_deep_chains() {
   constexpr std::size_t kTerms = 1'000'000;
+  const auto dialect = dialect_for_name("generic");
   for (InfixOperator op : {InfixOperator::Plus, InfixOperator::Multiply}) {
     ExprPtr tree = chain(kTerms, op);
+    {
+      std::string text = "x";
+      for (std::size_t i = 1; i < kTerms; ++i) text += op == InfixOperator::Plus ? " + x" : " * x";
+      auto parsed = parse_one_expression(text, *dialect);
+      ASSERT_TRUE(std::holds_alternative<ExprPtr>(parsed));
+      const SqlExpression& from_text = *std::get<ExprPtr>(parsed);
+      EXPECT_TRUE(same_tree(*tree, from_text));
+      EXPECT_EQ(expression_span(from_text).start, (SourcePosition{1, 1}));
+      EXPECT_TRUE(render_sql(*tree) == text);  // not EXPECT_EQ: no 4 MB failure message
+    }
     ExprPtr copy = clone(*tree);
     EXPECT_TRUE(same_tree(*tree, *copy));
     EXPECT_EQ(expression_span(*tree), SourceSpan{});
@@ -397,22 +411,51 @@ void exercise_deep_chains() {
   }
 }
 
+// SELECT x UNION SELECT x UNION ...: set operations chain left-deep through
+// query bodies, with no expression between the levels.
+void exercise_set_operation_chain() {
+  constexpr std::size_t kOperands = 100'000;
+  SqlStatement statement{QueryStatement{select(col("x"))}, {}};
+  auto& query = *std::get<QueryStatement>(statement.node).query;
+  for (std::size_t i = 1; i < kOperands; ++i) {
+    CombinedQuery combined;
+    combined.left = std::move(query.body);
+    combined.right = std::move(select(col("x"))->body);
+    query.body = std::make_unique<QueryBody>();
+    query.body->node = std::move(combined);
+  }
+  SqlStatement copy = deep_copy(statement);
+  EXPECT_TRUE(same_tree(statement, copy));
+  CountColumns count;
+  walk_tree(copy, count);
+  EXPECT_EQ(count.entered, kOperands);
+}
+
+void on_small_thread_stack(void (*body)()) {
+  pthread_attr_t attr;
+  ASSERT_EQ(pthread_attr_init(&attr), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attr, 256 * 1024), 0);
+  pthread_t thread;
+  auto entry = [](void* p) -> void* {
+    reinterpret_cast<void (*)()>(p)();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attr, entry, reinterpret_cast<void*>(body)), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+}
+
 TEST(DeepTrees, MillionTermChainsOnTheMainThread) {
   exercise_deep_chains();
 }
 
 TEST(DeepTrees, MillionTermChainsOnASmallThreadStack) {
-  pthread_attr_t attr;
-  ASSERT_EQ(pthread_attr_init(&attr), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attr, 256 * 1024), 0);
-  pthread_t thread;
-  auto entry = [](void*) -> void* {
-    exercise_deep_chains();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attr, entry, nullptr), 0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attr);
+  on_small_thread_stack(exercise_deep_chains);
+}
+
+TEST(DeepTrees, LongSetOperationChains) {
+  exercise_set_operation_chain();
+  on_small_thread_stack(exercise_set_operation_chain);
 }
 
 }  // namespace
