@@ -44,7 +44,7 @@ TEST(RewriteSql, SplicesOutermostMarkersIntoTheText) {
       {"SELECT jvp(sin(x), x, dx) FROM t", "SELECT (cos(x) * dx) FROM t"},
       {"select 'é',\r\n\tGrad /* c ( */ (X * x,\n x)  ,  Y  FROM T;",
        "select 'é',\r\n\t(x + X)  ,  Y  FROM T;"},
-      {"SELECT grad(grad(x * x, x) * x, x) FROM t", "SELECT ((x + x) + x + x) FROM t"},
+      {"SELECT grad(grad(x * x, x) * x, x) FROM t", "SELECT ((1.0 + 1.0) * x + (x + x)) FROM t"},
       // Clauses after the argument list stay in the text.
       {"SELECT grad(x * x, x) OVER (w) FROM t", "SELECT (x + x) OVER (w) FROM t"},
       {"SELECT grad(x * x, x) FILTER (WHERE x > 0) FROM t",
