@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -134,6 +136,53 @@ TEST(RewriteStatements, SpanPathGivesEditsInCollectionOrder) {
   EXPECT_EQ(edits[1].original_text, "grad(x, x)");
   EXPECT_EQ(edits[1].start, 33u);
   EXPECT_EQ(edits[1].end, 43u);
+}
+
+}  // namespace
+}  // namespace dururo::vorn
+
+namespace dururo::vorn {
+namespace {
+
+// The "sql" strings of a corpus file (JSON Lines with simple escapes).
+std::vector<std::string> corpus_texts(const std::string& file) {
+  std::vector<std::string> texts;
+  std::ifstream in(std::string(DURURO_CORPUS_DIR) + "/" + file);
+  for (std::string line; std::getline(in, line);) {
+    const std::string key = "\"sql\": \"";
+    std::size_t i = line.find(key);
+    if (i == std::string::npos) continue;
+    std::string sql;
+    for (i += key.size(); i < line.size() && line[i] != '"'; ++i) {
+      if (line[i] != '\\') {
+        sql += line[i];
+        continue;
+      }
+      const char e = line[++i];
+      sql += e == 'n' ? '\n' : e == 't' ? '\t' : e == 'r' ? '\r' : e;
+    }
+    texts.push_back(std::move(sql));
+  }
+  return texts;
+}
+
+TEST(RewriteSql, CorpusQueriesKeepEveryByteAroundAnInsertedMarker) {
+  std::vector<std::string> texts = corpus_texts("tpch.jsonl");
+  for (std::string& t : corpus_texts("tpcds.jsonl")) texts.push_back(std::move(t));
+  if (texts.empty()) GTEST_SKIP() << "corpus not found";
+  for (const std::string& text : texts) {
+    ASSERT_EQ(rewrite_or_error(text), text);
+    // A marker in the first select list and one in a statement after it.
+    std::string lower = text;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::size_t at = lower.find("select") + 6;
+    const std::string before = text.substr(0, at);
+    const std::string after = text.substr(at);
+    EXPECT_EQ(rewrite_or_error(before + " grad(x * x, x) AS dx__," + after +
+                               ";\n SELECT jvp(x, x, 1) FROM t"),
+              before + " (x + x) AS dx__," + after + ";\n SELECT (1) FROM t")
+        << text;
+  }
 }
 
 }  // namespace
