@@ -138,11 +138,6 @@ TEST(RewriteStatements, SpanPathGivesEditsInCollectionOrder) {
   EXPECT_EQ(edits[1].end, 43u);
 }
 
-}  // namespace
-}  // namespace dururo::vorn
-
-namespace dururo::vorn {
-namespace {
 
 // The "sql" strings of a corpus file (JSON Lines with simple escapes).
 std::vector<std::string> corpus_texts(const std::string& file) {
