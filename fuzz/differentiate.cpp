@@ -11,6 +11,7 @@
 
 #include "sql/dialect.h"
 #include "sql/parser.h"
+#include "sql/printer.h"
 #include "vorn/vorn.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -29,6 +30,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto engine = dururo::vorn::Vorn::create(dururo::vorn::IdentifierRule::FoldLower);
   auto r = engine.differentiate_sql(expr, wrt, *dialect);
   if (!r.ok()) return 0;
+  // Pieces of the derivative are printed copies of the input: when the
+  // input's own print does not parse again, that is the printer's fault,
+  // which the expression fuzzer looks for.
+  auto parsed = dururo::sql::parse_one_expression(expr, *dialect);
+  auto* tree = std::get_if<dururo::sql::ExprPtr>(&parsed);
+  if (tree == nullptr) std::abort();  // differentiate_sql parsed it
+  if (std::holds_alternative<dururo::sql::ParseError>(
+          dururo::sql::parse_one_expression(dururo::sql::render_sql(**tree), *dialect))) {
+    return 0;
+  }
   auto again = dururo::sql::parse_one_expression(r.value(), *dialect);
   // The builders add parentheses, so a derivative may nest deeper than the
   // parser's limit where its input did not; any other failure is a fault.

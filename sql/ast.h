@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -646,14 +647,19 @@ struct TimeTravel {
   DURURO_PARTS(words, value)
 };
 
+// A table, or a table-valued function call `name(args)` (`args` present). The
+// call's name is not an expression: it is never offered to walkers.
 struct TableName {
+  bool lateral = false;  // LATERAL f(x)
   ObjectName name;
-  std::optional<CallArguments> args;  // a table-valued function call
+  std::optional<CallArguments> args;
   std::optional<TimeTravel> time_travel;
   std::optional<TableAlias> alias;
-  std::vector<std::string> hints;     // WITH (NOLOCK) / USE INDEX (...) as written
+  // WITH (NOLOCK) / USE INDEX (i): the hint's tokens, normalised to single
+  // spaces between words.
+  std::vector<std::string> hints;
   std::optional<TableSample> sample;
-  DURURO_PARTS(name, args, time_travel, alias, hints, sample)
+  DURURO_PARTS(lateral, name, args, time_travel, alias, hints, sample)
 };
 
 struct DerivedTable {
@@ -663,11 +669,11 @@ struct DerivedTable {
   DURURO_PARTS(lateral, query, alias)
 };
 
+// TABLE(expr) (Snowflake, Oracle).
 struct TableFunction {
-  bool lateral = false;
   ExprPtr call;
   std::optional<TableAlias> alias;
-  DURURO_PARTS(lateral, call, alias)
+  DURURO_PARTS(call, alias)
 };
 
 struct UnnestTable {

@@ -656,8 +656,7 @@ class ExprGrammar {
       } else if (p_.peek_kind(TokenKind::LBracket) && p_.traits().subscripts) {
         p_.next();
         e = nested(p_, [&] { return subscript(std::move(e), start); });
-      } else if (p_.peek_kind(TokenKind::Period) && !e->is<PlainColumn>() &&
-                 !e->is<QualifiedColumn>() &&
+      } else if (p_.peek_kind(TokenKind::Period) && takes_field_access(*e) &&
                  (p_.peek_kind(TokenKind::Word, 1) ||
                   p_.peek_kind(TokenKind::QuotedIdentifier, 1))) {
         p_.next();
@@ -680,6 +679,16 @@ class ExprGrammar {
         return e;
       }
     }
+  }
+
+  // Bases that a ".field" may follow: those that end in a closing mark.
+  // (A column absorbs its dots itself; after a literal, INTERVAL or a "::"
+  // cast the dot would be read back differently.)
+  static bool takes_field_access(const SqlExpression& e) {
+    if (auto* c = e.as<CastExpression>()) return c->form != CastForm::DoubleColon;
+    return e.is<ParenExpression>() || e.is<CallExpression>() || e.is<SubscriptExpression>() ||
+           e.is<FieldAccess>() || e.is<SubqueryExpression>() || e.is<StructLiteral>() ||
+           e.is<ArrayExpression>() || e.is<MapLiteral>() || e.is<TupleExpression>();
   }
 
   // After "[".
@@ -1492,7 +1501,17 @@ class ExprGrammar {
     p_.next();  // INTERVAL
     return nested(p_, [&] {
       IntervalLiteral i;
-      i.value = prefix();
+      // The value is one literal (or placeholder), perhaps signed: what
+      // follows it belongs to the interval, not to the value.
+      const std::size_t value_start = p_.index();
+      if (p_.peek_operator("-") || p_.peek_operator("+")) {
+        const UnaryOperator sign =
+            p_.next().token.text == "-" ? UnaryOperator::Minus : UnaryOperator::Plus;
+        ExprPtr operand = primary();
+        i.value = make_expr(UnaryOperation{sign, std::move(operand)}, p_.span_from(value_start));
+      } else {
+        i.value = primary();
+      }
       if (p_.peek_kind(TokenKind::Word) && word_in(p_.peek().token.text, kIntervalUnits)) {
         i.leading_field = ascii_upper(p_.next().token.text);
         if (p_.consume_kind(TokenKind::LParen)) {

@@ -1,8 +1,1077 @@
-#include "sql/parser_internal.h"
+// The query grammar: WITH, set operations, SELECT blocks with their clauses,
+// FROM lists with joins and every kind of table source, ORDER BY, LIMIT,
+// OFFSET, FETCH and locking clauses, VALUES lists.
+//
+// Nested steps (queries, parenthesised bodies, derived tables, nested joins)
+// each take one level of the parser's recursion limit and run under the
+// stack-growth guard.
+#include <algorithm>
+#include <array>
+#include <string>
+#include <utility>
+
+#include "sql/query_grammar.h"
+#include "sql/stack_guard.h"
 
 namespace dururo::sql {
 
-QueryPtr Parser::parse_query() { fail_expected("a query"); }
-bool Parser::peek_query_start() const { return false; }
+namespace grammar {
+namespace {
+
+const Token& tok(const Parser& p, std::size_t n = 0) { return p.peek(n).token; }
+
+bool is_word(const Parser& p, std::size_t n = 0) {
+  return p.peek_kind(TokenKind::Word, n);
+}
+
+std::string upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return out;
+}
+
+// Words that end a select item or a table source, so that they are never
+// read as a bare alias.
+constexpr std::array<std::string_view, 41> kClauseWords = {
+    "FROM",     "WHERE",  "GROUP",   "HAVING",  "ORDER",     "LIMIT",     "OFFSET",
+    "FETCH",    "UNION",  "INTERSECT", "EXCEPT", "WINDOW",   "INTO",      "FOR",
+    "ON",       "USING",  "JOIN",    "INNER",   "LEFT",      "RIGHT",     "FULL",
+    "CROSS",    "NATURAL", "OUTER",  "AS",      "SELECT",    "WITH",      "VALUES",
+    "RETURNING", "SET",   "WHEN",    "THEN",    "ELSE",      "END",       "LATERAL",
+    "TABLESAMPLE", "AND", "OR",      "NOT",     "IS",        "BY",
+};
+
+bool is_clause_word(const Parser& p, std::size_t n) {
+  if (!is_word(p, n)) return false;
+  std::string_view text = tok(p, n).text;
+  for (auto w : kClauseWords)
+    if (ascii_iequals(text, w)) return true;
+  const DialectTraits& t = p.traits();
+  if (t.minus_set_operator && ascii_iequals(text, "MINUS")) return true;
+  if (t.qualify && ascii_iequals(text, "QUALIFY")) return true;
+  if (t.pivot && (ascii_iequals(text, "PIVOT") || ascii_iequals(text, "UNPIVOT"))) return true;
+  // Words that start a clause only together with what follows them.
+  if (p.peek_any_keyword({"SEMI", "ANTI", "ASOF"}, n) && p.peek_keyword("JOIN", n + 1)) return true;
+  if (p.peek_any_keyword({"USE", "FORCE", "IGNORE"}, n) &&
+      p.peek_any_keyword({"INDEX", "KEY"}, n + 1))
+    return true;
+  if (p.peek_any_keyword({"TIMESTAMP", "VERSION"}, n) && p.peek_keyword("AS", n + 1) &&
+      p.peek_keyword("OF", n + 2))
+    return true;
+  if (p.peek_any_keyword({"AT", "BEFORE"}, n) && p.peek_kind(TokenKind::LParen, n + 1)) return true;
+  if (p.peek_keyword("LOCK", n) && p.peek_keyword("IN", n + 1)) return true;
+  if (t.lateral_view && p.peek_keyword("LATERAL", n)) return true;
+  return false;
+}
+
+// Whether the token at `n` may be a bare (AS-less) alias.
+bool can_be_bare_alias(const Parser& p, std::size_t n = 0) {
+  if (p.peek_kind(TokenKind::QuotedIdentifier, n)) return true;
+  if (!is_word(p, n)) return false;
+  if (is_clause_word(p, n)) return false;
+  return !p.is_reserved_for_alias(p.peek(n));
+}
+
+bool peek_set_operator(const Parser& p) {
+  if (p.peek_any_keyword({"UNION", "INTERSECT", "EXCEPT"})) return true;
+  return p.traits().minus_set_operator && p.peek_keyword("MINUS");
+}
+
+// Whether a "(" at `n` opens a query: "(" repeated, then SELECT, WITH or
+// VALUES.
+bool paren_opens_query(const Parser& p, std::size_t n) {
+  while (p.peek_kind(TokenKind::LParen, n)) ++n;
+  return p.peek_any_keyword({"SELECT", "WITH", "VALUES"}, n);
+}
+
+class QueryGrammar {
+ public:
+  explicit QueryGrammar(Parser& parser) : p(parser) {}
+
+  QueryPtr query_after_with(std::optional<WithClause> with, BodyPtr first = nullptr) {
+    auto q = std::make_unique<QueryExpression>();
+    q->with = std::move(with);
+    if (!first) first = body_primary();
+    q->body = set_operations(std::move(first), 0);
+    query_tail(*q);
+    return q;
+  }
+
+  // ---------------------------------------------------------------- bodies
+
+  static int precedence(const Parser& p) {
+    return p.peek_keyword("INTERSECT") ? 2 : 1;
+  }
+
+  BodyPtr set_operations(BodyPtr left, int min_prec) {
+    while (peek_set_operator(p) && precedence(p) >= min_prec) {
+      int prec = precedence(p);
+      CombinedQuery c;
+      const std::string word = upper(p.next().token.text);
+      c.op = word == "UNION"       ? SetOperator::Union
+             : word == "INTERSECT" ? SetOperator::Intersect
+             : word == "EXCEPT"    ? SetOperator::Except
+                                   : SetOperator::Minus;
+      c.quantifier = set_quantifier();
+      BodyPtr right = body_primary();
+      while (peek_set_operator(p) && precedence(p) > prec)
+        right = set_operations(std::move(right), prec + 1);
+      c.left = std::move(left);
+      c.right = std::move(right);
+      left = std::make_unique<QueryBody>();
+      left->node = std::move(c);
+    }
+    return left;
+  }
+
+  SetOpQuantifier set_quantifier() {
+    if (p.consume_keyword("ALL")) {
+      if (p.consume_keywords({"BY", "NAME"})) return SetOpQuantifier::AllByName;
+      return SetOpQuantifier::All;
+    }
+    if (p.consume_keyword("DISTINCT")) {
+      if (p.consume_keywords({"BY", "NAME"})) return SetOpQuantifier::DistinctByName;
+      return SetOpQuantifier::Distinct;
+    }
+    if (p.consume_keywords({"BY", "NAME"})) return SetOpQuantifier::ByName;
+    return SetOpQuantifier::None;
+  }
+
+  BodyPtr body_primary() {
+    auto body = std::make_unique<QueryBody>();
+    if (p.peek_keyword("SELECT")) {
+      body->node = select_block();
+    } else if (p.peek_keyword("VALUES")) {
+      body->node = values_list();
+    } else if (p.peek_keyword("TABLE") &&
+               (is_word(p, 1) || p.peek_kind(TokenKind::QuotedIdentifier, 1))) {
+      p.next();
+      body->node = TableBody{p.parse_object_name()};
+    } else if (p.peek_kind(TokenKind::LParen)) {
+      p.next();
+      QueryPtr inner = p.parse_query();
+      p.expect_kind(TokenKind::RParen, ")");
+      body->node = std::move(inner);
+    } else {
+      p.fail_expected("SELECT, VALUES, or a subquery in the query body");
+    }
+    return body;
+  }
+
+  ValuesList values_list() {
+    p.expect_keyword("VALUES");
+    ValuesList v;
+    v.row_keyword = p.peek_keyword("ROW") && p.peek_kind(TokenKind::LParen, 1);
+    do {
+      if (v.row_keyword) p.expect_keyword("ROW");
+      p.expect_kind(TokenKind::LParen, "(");
+      std::vector<ExprPtr> row;
+      if (!p.peek_kind(TokenKind::RParen)) row = parse_expr_list(p);
+      p.expect_kind(TokenKind::RParen, ")");
+      v.rows.push_back(std::move(row));
+    } while (p.consume_kind(TokenKind::Comma));
+    return v;
+  }
+
+  // ---------------------------------------------------------------- SELECT
+
+  SelectBlock select_block() {
+    p.expect_keyword("SELECT");
+    SelectBlock s;
+    if (p.consume_keyword("ALL")) {
+      s.quantifier = SetQuantifier::All;
+    } else if (p.consume_keyword("DISTINCT")) {
+      s.quantifier = SetQuantifier::Distinct;
+      if (p.consume_keyword("ON")) {
+        p.expect_kind(TokenKind::LParen, "(");
+        s.distinct_on = parse_expr_list(p);
+        p.expect_kind(TokenKind::RParen, ")");
+      }
+    }
+    if (p.traits().select_top && p.peek_keyword("TOP")) s.top = top_clause();
+    s.projection = parse_projection(p);
+    if (p.consume_keyword("FROM")) s.from = parse_from_list(p);
+    while (p.traits().lateral_view && p.peek_keyword("LATERAL") && p.peek_keyword("VIEW", 1))
+      s.lateral_views.push_back(lateral_view());
+    if (p.consume_keyword("WHERE")) s.where = p.parse_expr();
+    if (p.consume_keywords({"GROUP", "BY"})) s.group_by = group_by();
+    if (p.consume_keyword("HAVING")) s.having = p.parse_expr();
+    // WINDOW and QUALIFY are written in either order.
+    for (int round = 0; round < 2; ++round) {
+      if (s.windows.empty() && p.peek_keyword("WINDOW")) {
+        p.next();
+        do s.windows.push_back(named_window());
+        while (p.consume_kind(TokenKind::Comma));
+      }
+      if (!s.qualify && p.traits().qualify && p.consume_keyword("QUALIFY")) s.qualify = p.parse_expr();
+    }
+    return s;
+  }
+
+  TopClause top_clause() {
+    p.expect_keyword("TOP");
+    TopClause top;
+    if (p.consume_kind(TokenKind::LParen)) {
+      top.parenthesized = true;
+      top.quantity = p.parse_expr();
+      p.expect_kind(TokenKind::RParen, ")");
+    } else if (p.peek_kind(TokenKind::Number) || p.peek_kind(TokenKind::Placeholder)) {
+      // A bare quantity is one token: in TOP 10 * the star is the select list.
+      const LocatedToken& t = p.next();
+      LiteralValue value;
+      value.kind = p.previous().token.kind == TokenKind::Number ? LiteralKind::Number
+                                                                 : LiteralKind::Placeholder;
+      value.text = t.token.text;
+      top.quantity = make_expr(std::move(value), t.span);
+    } else {
+      p.fail_expected("a number or a parenthesised expression after TOP");
+    }
+    top.percent = p.consume_keyword("PERCENT");
+    top.with_ties = p.consume_keywords({"WITH", "TIES"});
+    return top;
+  }
+
+  LateralView lateral_view() {
+    p.expect_keywords({"LATERAL", "VIEW"});
+    LateralView v;
+    v.outer = p.consume_keyword("OUTER");
+    v.call = p.parse_expr();
+    if (!p.peek_keyword("AS")) v.table_alias = p.parse_object_name();
+    if (p.consume_keyword("AS")) {
+      do {
+        auto id = take_identifier(p);
+        if (!id) p.fail_expected("a column alias");
+        v.column_aliases.push_back(std::move(*id));
+      } while (p.consume_kind(TokenKind::Comma));
+    }
+    return v;
+  }
+
+  NamedWindow named_window() {
+    NamedWindow w;
+    auto name = take_identifier(p);
+    if (!name) p.fail_expected("a window name");
+    w.name = std::move(*name);
+    p.expect_keyword("AS");
+    if (p.consume_kind(TokenKind::LParen)) {
+      w.window.spec = p.parse_window_spec();
+      p.expect_kind(TokenKind::RParen, ")");
+    } else {
+      auto base = take_identifier(p);
+      if (!base) p.fail_expected("a window specification");
+      w.window.name = std::move(*base);
+    }
+    return w;
+  }
+
+  // ---------------------------------------------------------------- GROUP BY
+
+  bool at_group_by_end() const {
+    return p.at_end() || p.peek_kind(TokenKind::Semicolon) || p.peek_kind(TokenKind::RParen) ||
+           is_clause_word(p, 0) || p.peek_keyword("QUALIFY");
+  }
+
+  GroupBy group_by() {
+    GroupBy g;
+    if (p.peek_keyword("ALL")) {
+      p.next();
+      if (at_group_by_end()) {
+        g.all = true;
+        return g;
+      }
+      g.quantifier = SetQuantifier::All;
+    } else if (p.consume_keyword("DISTINCT")) {
+      g.quantifier = SetQuantifier::Distinct;
+    }
+    do g.items.push_back(grouping_element());
+    while (p.consume_kind(TokenKind::Comma));
+    if (p.consume_keywords({"WITH", "ROLLUP"})) g.modifier = "WITH ROLLUP";
+    else if (p.consume_keywords({"WITH", "CUBE"})) g.modifier = "WITH CUBE";
+    else if (p.consume_keywords({"WITH", "TOTALS"})) g.modifier = "WITH TOTALS";
+    return g;
+  }
+
+  GroupingElement grouping_element() {
+    GroupingElement e;
+    if (p.peek_kind(TokenKind::LParen) && p.peek_kind(TokenKind::RParen, 1)) {
+      p.next();
+      p.next();
+      e.kind = GroupingKind::Empty;
+      return e;
+    }
+    if (p.peek_any_keyword({"ROLLUP", "CUBE"}) && p.peek_kind(TokenKind::LParen, 1)) {
+      e.kind = p.peek_keyword("ROLLUP") ? GroupingKind::Rollup : GroupingKind::Cube;
+      p.next();
+      p.next();
+      do e.sets.push_back(grouping_set());
+      while (p.consume_kind(TokenKind::Comma));
+      p.expect_kind(TokenKind::RParen, ")");
+      return e;
+    }
+    if (p.peek_keyword("GROUPING") && p.peek_keyword("SETS", 1)) {
+      p.next();
+      p.next();
+      e.kind = GroupingKind::GroupingSets;
+      p.expect_kind(TokenKind::LParen, "(");
+      Parser::DepthGuard guard(p);
+      do e.nested.push_back(with_stack_guard([&] { return grouping_element(); }));
+      while (p.consume_kind(TokenKind::Comma));
+      p.expect_kind(TokenKind::RParen, ")");
+      return e;
+    }
+    e.kind = GroupingKind::Expr;
+    e.expr = p.parse_expr();
+    return e;
+  }
+
+  // One element of ROLLUP (...) or CUBE (...): an expression, or a
+  // parenthesised list taken as one set.
+  std::vector<ExprPtr> grouping_set() {
+    std::vector<ExprPtr> set;
+    ExprPtr e = p.parse_expr();
+    if (auto* tuple = e->as<TupleExpression>(); tuple && !tuple->row_keyword) {
+      set = std::move(tuple->items);
+    } else {
+      set.push_back(std::move(e));
+    }
+    return set;
+  }
+
+  // ---------------------------------------------------------------- tail
+
+  void query_tail(QueryExpression& q) {
+    if (p.consume_keywords({"ORDER", "BY"})) q.order_by = p.parse_order_by_list();
+    if (p.consume_keyword("LIMIT")) {
+      limit_clause(q);
+    } else if (p.consume_keyword("OFFSET")) {
+      q.limit_form = LimitForm::OffsetOnly;
+      q.offset = p.parse_expr();
+      offset_rows(q);
+      if (p.consume_keyword("LIMIT")) {
+        q.limit_form = LimitForm::LimitOffset;
+        limit_value(q);
+      }
+    }
+    if (p.peek_keyword("FETCH")) q.fetch = fetch_clause();
+    while (true) {
+      if (p.peek_keyword("FOR") && p.peek_any_keyword({"UPDATE", "SHARE", "NO", "KEY"}, 1)) {
+        q.locks.push_back(lock_clause());
+      } else if (p.consume_keywords({"LOCK", "IN", "SHARE", "MODE"})) {
+        LockClause lock;
+        lock.words = "LOCK IN SHARE MODE";
+        q.locks.push_back(std::move(lock));
+      } else {
+        break;
+      }
+    }
+  }
+
+  void limit_value(QueryExpression& q) {
+    if (p.consume_keyword("ALL")) return;  // LIMIT ALL: no limit expression
+    q.limit = p.parse_expr();
+  }
+
+  void limit_clause(QueryExpression& q) {
+    q.limit_form = LimitForm::LimitOffset;
+    limit_value(q);
+    if (q.limit && p.traits().limit_comma && p.consume_kind(TokenKind::Comma)) {
+      q.limit_form = LimitForm::LimitComma;
+      q.offset = std::move(q.limit);
+      q.limit = p.parse_expr();
+      return;
+    }
+    if (p.consume_keyword("OFFSET")) {
+      q.offset = p.parse_expr();
+      offset_rows(q);
+    }
+  }
+
+  void offset_rows(QueryExpression& q) {
+    if (p.consume_keyword("ROWS")) q.offset_rows = "ROWS";
+    else if (p.consume_keyword("ROW")) q.offset_rows = "ROW";
+  }
+
+  FetchClause fetch_clause() {
+    p.expect_keyword("FETCH");
+    FetchClause f;
+    if (p.consume_keyword("NEXT")) f.first = false;
+    else p.expect_keyword("FIRST");
+    if (!p.peek_any_keyword({"ROW", "ROWS"})) {
+      f.quantity = p.parse_expr();
+      f.percent = p.consume_keyword("PERCENT");
+    }
+    if (p.consume_keyword("ROW")) f.rows = false;
+    else p.expect_keyword("ROWS");
+    if (p.consume_keywords({"WITH", "TIES"})) f.with_ties = true;
+    else p.expect_keyword("ONLY");
+    return f;
+  }
+
+  LockClause lock_clause() {
+    p.expect_keyword("FOR");
+    LockClause lock;
+    if (p.consume_keyword("UPDATE")) lock.words = "FOR UPDATE";
+    else if (p.consume_keyword("SHARE")) lock.words = "FOR SHARE";
+    else if (p.consume_keywords({"NO", "KEY", "UPDATE"})) lock.words = "FOR NO KEY UPDATE";
+    else if (p.consume_keywords({"KEY", "SHARE"})) lock.words = "FOR KEY SHARE";
+    else p.fail_expected("UPDATE or SHARE");
+    if (p.consume_keyword("OF")) {
+      do lock.of.push_back(p.parse_object_name());
+      while (p.consume_kind(TokenKind::Comma));
+    }
+    if (p.consume_keyword("NOWAIT")) lock.wait = "NOWAIT";
+    else if (p.consume_keywords({"SKIP", "LOCKED"})) lock.wait = "SKIP LOCKED";
+    return lock;
+  }
+
+  // ---------------------------------------------------------------- FROM
+
+  std::optional<JoinKind> join_kind(bool& natural) {
+    natural = false;
+    std::size_t start = p.index();
+    if (p.consume_keyword("NATURAL")) natural = true;
+    auto done = [&](JoinKind k) -> std::optional<JoinKind> { return k; };
+    if (p.consume_keyword("JOIN")) return done(JoinKind::Join);
+    if (p.consume_keywords({"INNER", "JOIN"})) return done(JoinKind::Inner);
+    if (p.consume_keyword("LEFT")) {
+      if (p.consume_keyword("OUTER")) {
+        p.expect_keyword("JOIN");
+        return JoinKind::LeftOuter;
+      }
+      if (!natural && p.consume_keywords({"SEMI", "JOIN"})) return JoinKind::LeftSemi;
+      if (!natural && p.consume_keywords({"ANTI", "JOIN"})) return JoinKind::LeftAnti;
+      p.expect_keyword("JOIN");
+      return JoinKind::Left;
+    }
+    if (p.consume_keyword("RIGHT")) {
+      if (p.consume_keyword("OUTER")) {
+        p.expect_keyword("JOIN");
+        return JoinKind::RightOuter;
+      }
+      if (!natural && p.consume_keywords({"SEMI", "JOIN"})) return JoinKind::RightSemi;
+      if (!natural && p.consume_keywords({"ANTI", "JOIN"})) return JoinKind::RightAnti;
+      p.expect_keyword("JOIN");
+      return JoinKind::Right;
+    }
+    if (p.consume_keyword("FULL")) {
+      if (p.consume_keyword("OUTER")) {
+        p.expect_keyword("JOIN");
+        return JoinKind::FullOuter;
+      }
+      p.expect_keyword("JOIN");
+      return JoinKind::Full;
+    }
+    if (!natural) {
+      if (p.consume_keywords({"CROSS", "JOIN"})) return JoinKind::Cross;
+      if (p.consume_keywords({"CROSS", "APPLY"})) return JoinKind::CrossApply;
+      if (p.consume_keywords({"OUTER", "APPLY"})) return JoinKind::OuterApply;
+      if (p.consume_keywords({"SEMI", "JOIN"})) return JoinKind::Semi;
+      if (p.consume_keywords({"ANTI", "JOIN"})) return JoinKind::Anti;
+      if (p.consume_keywords({"ASOF", "JOIN"})) return JoinKind::AsOf;
+    }
+    if (natural) p.fail_expected("JOIN after NATURAL");
+    p.rewind(start);
+    return std::nullopt;
+  }
+
+  void joins(FromEntry& entry) {
+    while (true) {
+      bool natural = false;
+      auto kind = join_kind(natural);
+      if (!kind) return;
+      JoinEntry j;
+      j.kind = *kind;
+      j.source = parse_table_source(p);
+      if (natural) {
+        j.constraint = JoinConstraintKind::Natural;
+      } else {
+        if (j.kind == JoinKind::AsOf && p.consume_keyword("MATCH_CONDITION")) {
+          p.expect_kind(TokenKind::LParen, "(");
+          j.match_condition = p.parse_expr();
+          p.expect_kind(TokenKind::RParen, ")");
+        }
+        if (p.consume_keyword("ON")) {
+          j.constraint = JoinConstraintKind::On;
+          j.on = p.parse_expr();
+        } else if (p.consume_keyword("USING")) {
+          j.constraint = JoinConstraintKind::Using;
+          j.using_columns = parse_paren_identifiers(p);
+        }
+      }
+      entry.joins.push_back(std::move(j));
+    }
+  }
+
+  FromEntry from_entry() {
+    FromEntry entry;
+    entry.source = parse_table_source(p);
+    joins(entry);
+    return entry;
+  }
+
+  // What a parenthesis in FROM held: a query (the body of a derived table)
+  // or a nested join.
+  struct ParenContent {
+    QueryPtr query;
+    std::unique_ptr<FromEntry> join;
+  };
+
+  // After "(" in a table position: a query, or a nested join, up to and
+  // including the matching ")".
+  ParenContent paren_content() {
+    Parser::DepthGuard guard(p);
+    return with_stack_guard([&] { return paren_content_unguarded(); });
+  }
+
+  ParenContent paren_content_unguarded() {
+    ParenContent out;
+    if (p.peek_any_keyword({"SELECT", "WITH", "VALUES"})) {
+      out.query = p.parse_query();
+      p.expect_kind(TokenKind::RParen, ")");
+      return out;
+    }
+    if (p.peek_kind(TokenKind::LParen)) {
+      p.next();
+      ParenContent inner = paren_content();
+      if (inner.query) {
+        if (peek_set_operator(p) || p.peek_any_keyword({"ORDER", "LIMIT", "OFFSET", "FETCH"}) ||
+            p.peek_kind(TokenKind::RParen)) {
+          // ((query) UNION ...) or ((query)): a parenthesised query.
+          auto first = std::make_unique<QueryBody>();
+          first->node = std::move(inner.query);
+          out.query = query_after_with(std::nullopt, std::move(first));
+          p.expect_kind(TokenKind::RParen, ")");
+          return out;
+        }
+        // ((query) AS x JOIN ...): a nested join that starts with a derived
+        // table.
+        FromEntry entry;
+        DerivedTable d;
+        d.query = std::move(inner.query);
+        d.alias = parse_table_alias(p);
+        entry.source = suffixes(std::move(d));
+        joins(entry);
+        p.expect_kind(TokenKind::RParen, ")");
+        out.join = std::make_unique<FromEntry>(std::move(entry));
+        return out;
+      }
+      FromEntry entry;
+      NestedJoin nested;
+      nested.inner = std::move(inner.join);
+      nested.alias = parse_table_alias(p);
+      entry.source = suffixes(std::move(nested));
+      joins(entry);
+      p.expect_kind(TokenKind::RParen, ")");
+      out.join = std::make_unique<FromEntry>(std::move(entry));
+      return out;
+    }
+    out.join = std::make_unique<FromEntry>(from_entry());
+    p.expect_kind(TokenKind::RParen, ")");
+    return out;
+  }
+
+  TableSource table_source() {
+    bool lateral = p.consume_keyword("LATERAL");
+    if (p.consume_kind(TokenKind::LParen)) {
+      ParenContent content = paren_content();
+      if (content.query) {
+        DerivedTable d;
+        d.lateral = lateral;
+        d.query = std::move(content.query);
+        d.alias = parse_table_alias(p);
+        return suffixes(std::move(d));
+      }
+      if (lateral) p.fail_expected("a subquery after LATERAL");
+      NestedJoin nested;
+      nested.inner = std::move(content.join);
+      nested.alias = parse_table_alias(p);
+      return suffixes(std::move(nested));
+    }
+    if (!lateral && p.peek_keyword("UNNEST") && p.peek_kind(TokenKind::LParen, 1)) {
+      return suffixes(unnest());
+    }
+    if (!lateral && p.peek_keyword("TABLE") && p.peek_kind(TokenKind::LParen, 1)) {
+      p.next();
+      p.next();
+      TableFunction f;
+      f.call = p.parse_expr();
+      p.expect_kind(TokenKind::RParen, ")");
+      f.alias = parse_table_alias(p);
+      return suffixes(std::move(f));
+    }
+    return suffixes(table_name(lateral));
+  }
+
+  UnnestTable unnest() {
+    p.expect_keyword("UNNEST");
+    p.expect_kind(TokenKind::LParen, "(");
+    UnnestTable u;
+    u.exprs = parse_expr_list(p);
+    p.expect_kind(TokenKind::RParen, ")");
+    u.with_ordinality = p.consume_keywords({"WITH", "ORDINALITY"});
+    u.alias = parse_table_alias(p);
+    if (p.consume_keywords({"WITH", "OFFSET"})) {
+      u.with_offset = true;
+      if (p.consume_keyword("AS")) {
+        u.offset_alias = take_identifier(p);
+        if (!u.offset_alias) p.fail_expected("an alias");
+      } else if (can_be_bare_alias(p)) {
+        u.offset_alias = take_identifier(p);
+      }
+    }
+    return u;
+  }
+
+  TableName table_name(bool lateral) {
+    TableName t;
+    t.lateral = lateral;
+    std::size_t start = p.index();
+    t.name = p.parse_object_name();
+    if (p.peek_kind(TokenKind::LParen)) {
+      // A table-valued function: parse the call as an expression and keep its
+      // argument list.
+      p.rewind(start);
+      ExprPtr e = p.parse_expr();
+      auto* call = e->as<CallExpression>();
+      if (!call || call->parameters || call->filter || call->null_treatment || call->over ||
+          !call->within_group.empty() || call->odbc ||
+          call->arguments.form != ArgumentsForm::List) {
+        p.fail("table function call expected at Line: " +
+               std::to_string(p.peek().span.start.line) +
+               ", Column: " + std::to_string(p.peek().span.start.column));
+      }
+      t.name.parts_ = std::move(call->name.parts_);
+      t.args = std::move(call->arguments);
+    } else if (lateral) {
+      p.fail_expected("a subquery or a table function after LATERAL");
+    }
+    t.time_travel = time_travel();
+    t.alias = parse_table_alias(p);
+    hints(t.hints);
+    if (p.consume_keyword("TABLESAMPLE")) t.sample = table_sample();
+    return t;
+  }
+
+  std::optional<TimeTravel> time_travel() {
+    TimeTravel tt;
+    if (p.consume_keywords({"FOR", "SYSTEM_TIME", "AS", "OF"})) tt.words = "FOR SYSTEM_TIME AS OF";
+    else if (p.consume_keywords({"FOR", "TIMESTAMP", "AS", "OF"})) tt.words = "FOR TIMESTAMP AS OF";
+    else if (p.consume_keywords({"FOR", "VERSION", "AS", "OF"})) tt.words = "FOR VERSION AS OF";
+    else if (p.consume_keywords({"TIMESTAMP", "AS", "OF"})) tt.words = "TIMESTAMP AS OF";
+    else if (p.consume_keywords({"VERSION", "AS", "OF"})) tt.words = "VERSION AS OF";
+    else if (p.peek_any_keyword({"AT", "BEFORE"}) && p.peek_kind(TokenKind::LParen, 1) &&
+             is_word(p, 2) && p.peek_operator("=>", 3)) {
+      // Snowflake: AT (TIMESTAMP => expr)
+      tt.words = upper(p.next().token.text);
+      p.next();
+      tt.words += "(" + upper(p.next().token.text);
+      p.next();
+      tt.value = p.parse_expr();
+      p.expect_kind(TokenKind::RParen, ")");
+      return tt;
+    } else {
+      return std::nullopt;
+    }
+    tt.value = p.parse_expr();
+    return tt;
+  }
+
+  // WITH (NOLOCK, INDEX(i)) and USE/FORCE/IGNORE INDEX|KEY [FOR ...] (i, j).
+  void hints(std::vector<std::string>& out) {
+    while (true) {
+      std::string hint;
+      if (p.peek_keyword("WITH") && p.peek_kind(TokenKind::LParen, 1)) {
+        p.next();
+        hint = "WITH";
+      } else if (p.peek_any_keyword({"USE", "FORCE", "IGNORE"}) &&
+                 p.peek_any_keyword({"INDEX", "KEY"}, 1)) {
+        hint = upper(p.next().token.text);
+        hint += " " + upper(p.next().token.text);
+        if (p.consume_keywords({"FOR", "JOIN"})) hint += " FOR JOIN";
+        else if (p.consume_keywords({"FOR", "ORDER", "BY"})) hint += " FOR ORDER BY";
+        else if (p.consume_keywords({"FOR", "GROUP", "BY"})) hint += " FOR GROUP BY";
+      } else {
+        return;
+      }
+      hint += " " + paren_token_run();
+      out.push_back(std::move(hint));
+    }
+  }
+
+  // A parenthesised run of words, numbers and commas, as written but with
+  // normalised spacing.
+  std::string paren_token_run() {
+    p.expect_kind(TokenKind::LParen, "(");
+    std::string text = "(";
+    int depth = 1;
+    bool need_space = false;
+    while (depth > 0) {
+      const LocatedToken& t = p.peek();
+      switch (t.token.kind) {
+        case TokenKind::LParen:
+          ++depth;
+          text += "(";
+          need_space = false;
+          break;
+        case TokenKind::RParen:
+          --depth;
+          text += ")";
+          need_space = true;
+          break;
+        case TokenKind::Comma:
+          text += ", ";
+          need_space = false;
+          break;
+        case TokenKind::Word:
+        case TokenKind::Number:
+          if (need_space) text += " ";
+          text += t.token.text;
+          need_space = true;
+          break;
+        default:
+          p.fail_expected("a table hint");
+      }
+      p.next();
+    }
+    return text;
+  }
+
+  TableSample table_sample() {
+    TableSample s;
+    if (is_word(p) && !p.peek_kind(TokenKind::LParen)) s.method = upper(p.next().token.text);
+    p.expect_kind(TokenKind::LParen, "(");
+    s.quantity = p.parse_expr();
+    if (p.consume_keyword("PERCENT")) s.unit = "PERCENT";
+    else if (p.consume_keyword("ROWS")) s.unit = "ROWS";
+    p.expect_kind(TokenKind::RParen, ")");
+    if (p.consume_keyword("REPEATABLE") || p.consume_keyword("SEED")) {
+      p.expect_kind(TokenKind::LParen, "(");
+      s.seed = p.parse_expr();
+      p.expect_kind(TokenKind::RParen, ")");
+    }
+    return s;
+  }
+
+  // PIVOT (...) and UNPIVOT (...) after a table source.
+  TableSource suffixes(TableSource source) {
+    while (p.traits().pivot && p.peek_any_keyword({"PIVOT", "UNPIVOT"}) &&
+           (p.peek_kind(TokenKind::LParen, 1) || p.peek_any_keyword({"INCLUDE", "EXCLUDE"}, 1))) {
+      if (p.consume_keyword("PIVOT")) {
+        auto pivot = std::make_unique<PivotTable>();
+        pivot->source = std::move(source);
+        p.expect_kind(TokenKind::LParen, "(");
+        do pivot->aggregates.push_back(pivot_value());
+        while (p.consume_kind(TokenKind::Comma));
+        p.expect_keyword("FOR");
+        pivot->for_columns = identifier_or_list();
+        p.expect_keyword("IN");
+        p.expect_kind(TokenKind::LParen, "(");
+        do pivot->in_values.push_back(pivot_value());
+        while (p.consume_kind(TokenKind::Comma));
+        p.expect_kind(TokenKind::RParen, ")");
+        p.expect_kind(TokenKind::RParen, ")");
+        pivot->alias = parse_table_alias(p);
+        source = std::move(pivot);
+      } else {
+        p.expect_keyword("UNPIVOT");
+        auto unpivot = std::make_unique<UnpivotTable>();
+        unpivot->source = std::move(source);
+        if (p.consume_keywords({"INCLUDE", "NULLS"})) unpivot->include_nulls = true;
+        else if (p.consume_keywords({"EXCLUDE", "NULLS"})) unpivot->include_nulls = false;
+        p.expect_kind(TokenKind::LParen, "(");
+        unpivot->value_columns = identifier_or_list();
+        p.expect_keyword("FOR");
+        unpivot->for_columns = identifier_or_list();
+        p.expect_keyword("IN");
+        p.expect_kind(TokenKind::LParen, "(");
+        do unpivot->in_columns.push_back(pivot_value());
+        while (p.consume_kind(TokenKind::Comma));
+        p.expect_kind(TokenKind::RParen, ")");
+        p.expect_kind(TokenKind::RParen, ")");
+        unpivot->alias = parse_table_alias(p);
+        source = std::move(unpivot);
+      }
+    }
+    return source;
+  }
+
+  PivotValue pivot_value() {
+    PivotValue v;
+    v.expr = p.parse_expr();
+    if (p.consume_keyword("AS")) {
+      v.alias = take_identifier(p, true);
+      if (!v.alias) p.fail_expected("an alias");
+    } else if (can_be_bare_alias(p)) {
+      v.alias = take_identifier(p);
+    }
+    return v;
+  }
+
+  std::vector<SqlIdentifier> identifier_or_list() {
+    if (p.peek_kind(TokenKind::LParen)) return parse_paren_identifiers(p);
+    std::vector<SqlIdentifier> out;
+    auto id = take_identifier(p);
+    if (!id) p.fail_expected("a column name");
+    out.push_back(std::move(*id));
+    return out;
+  }
+
+
+ private:
+  Parser& p;
+};
+
+// ---------------------------------------------------------------- select list
+
+WildcardOptions wildcard_options(Parser& p) {
+  WildcardOptions o;
+  while (true) {
+    if (p.peek_keyword("EXCLUDE")) {
+      p.next();
+      if (p.peek_kind(TokenKind::LParen)) {
+        o.exclude = parse_paren_identifiers(p);
+      } else {
+        auto id = take_identifier(p);
+        if (!id) p.fail_expected("a column name");
+        o.exclude.push_back(std::move(*id));
+        o.exclude_parenthesized = false;
+      }
+    } else if (p.peek_keyword("EXCEPT") && p.peek_kind(TokenKind::LParen, 1) &&
+               !paren_opens_query(p, 1)) {
+      p.next();
+      o.except = parse_paren_identifiers(p);
+    } else if (p.peek_keyword("REPLACE") && p.peek_kind(TokenKind::LParen, 1)) {
+      p.next();
+      p.next();
+      do {
+        ReplaceItem r;
+        r.expr = p.parse_expr();
+        p.expect_keyword("AS");
+        auto id = take_identifier(p);
+        if (!id) p.fail_expected("a column name");
+        r.alias = std::move(*id);
+        o.replace.push_back(std::move(r));
+      } while (p.consume_kind(TokenKind::Comma));
+      p.expect_kind(TokenKind::RParen, ")");
+    } else if (p.peek_keyword("RENAME")) {
+      p.next();
+      bool paren = p.consume_kind(TokenKind::LParen);
+      do {
+        RenameItem r;
+        auto from = take_identifier(p);
+        if (!from) p.fail_expected("a column name");
+        p.expect_keyword("AS");
+        auto to = take_identifier(p);
+        if (!to) p.fail_expected("a column name");
+        r.from = std::move(*from);
+        r.to = std::move(*to);
+        o.rename.push_back(std::move(r));
+      } while (paren && p.consume_kind(TokenKind::Comma));
+      if (paren) p.expect_kind(TokenKind::RParen, ")");
+    } else {
+      return o;
+    }
+  }
+}
+
+bool is_name_token(const Parser& p, std::size_t n) {
+  return p.peek_kind(TokenKind::Word, n) || p.peek_kind(TokenKind::QuotedIdentifier, n);
+}
+
+ProjectionItem projection_item(Parser& p) {
+  if (p.peek_operator("*")) {
+    p.next();
+    StarItem star;
+    star.options = wildcard_options(p);
+    return star;
+  }
+  // name.name.*
+  for (std::size_t n = 0; is_name_token(p, n) && p.peek_kind(TokenKind::Period, n + 1); n += 2) {
+    if (!p.peek_operator("*", n + 2)) continue;
+    QualifiedStarItem item;
+    for (std::size_t i = 0; i <= n; i += 2) {
+      item.qualifier.parts_.push_back(*take_identifier(p));
+      p.next();  // the period
+    }
+    p.next();  // the star
+    item.options = wildcard_options(p);
+    return item;
+  }
+  ExprPtr expr = p.parse_expr();
+  if (p.consume_keyword("AS")) {
+    if (p.peek_kind(TokenKind::LParen)) {
+      MultiAliasedItem item;
+      item.expr = std::move(expr);
+      item.aliases = parse_paren_identifiers(p);
+      return item;
+    }
+    auto alias = take_identifier(p, true);
+    if (!alias) p.fail_expected("an alias after AS");
+    AliasedItem item;
+    item.expr = std::move(expr);
+    item.alias = std::move(*alias);
+    return item;
+  }
+  if (can_be_bare_alias(p)) {
+    AliasedItem item;
+    item.expr = std::move(expr);
+    item.alias = *take_identifier(p);
+    item.explicit_as = false;
+    return item;
+  }
+  PlainItem item;
+  item.expr = std::move(expr);
+  return item;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- shared pieces
+
+std::optional<SqlIdentifier> take_identifier(Parser& p, bool allow_string) {
+  const LocatedToken& t = p.peek();
+  SqlIdentifier id;
+  switch (t.token.kind) {
+    case TokenKind::Word:
+      id.quote = QuoteMark::None;
+      break;
+    case TokenKind::QuotedIdentifier:
+      id.quote = t.token.quote;
+      break;
+    case TokenKind::String:
+      // MySQL, Hive and their kin read "x" as a string; as an alias it names.
+      if (!allow_string || !p.traits().double_quoted_strings ||
+          t.token.string_form != StringForm::Double)
+        return std::nullopt;
+      id.quote = QuoteMark::Double;
+      break;
+    default:
+      return std::nullopt;
+  }
+  id.text = t.token.text;
+  id.span = t.span;
+  p.next();
+  return id;
+}
+
+std::vector<SqlIdentifier> parse_paren_identifiers(Parser& p) {
+  p.expect_kind(TokenKind::LParen, "(");
+  std::vector<SqlIdentifier> out;
+  do {
+    auto id = take_identifier(p);
+    if (!id) p.fail_expected("an identifier");
+    out.push_back(std::move(*id));
+  } while (p.consume_kind(TokenKind::Comma));
+  p.expect_kind(TokenKind::RParen, ")");
+  return out;
+}
+
+std::vector<ExprPtr> parse_expr_list(Parser& p) {
+  std::vector<ExprPtr> out;
+  do out.push_back(p.parse_expr());
+  while (p.consume_kind(TokenKind::Comma));
+  return out;
+}
+
+std::vector<Assignment> parse_assignments(Parser& p) {
+  std::vector<Assignment> out;
+  do {
+    Assignment a;
+    if (p.consume_kind(TokenKind::LParen)) {
+      do a.targets.push_back(p.parse_object_name());
+      while (p.consume_kind(TokenKind::Comma));
+      p.expect_kind(TokenKind::RParen, ")");
+    } else {
+      a.targets.push_back(p.parse_object_name());
+    }
+    p.expect_operator("=");
+    a.value = p.parse_expr();
+    out.push_back(std::move(a));
+  } while (p.consume_kind(TokenKind::Comma));
+  return out;
+}
+
+std::vector<ProjectionItem> parse_projection(Parser& p) {
+  std::vector<ProjectionItem> items;
+  do items.push_back(projection_item(p));
+  while (p.consume_kind(TokenKind::Comma));
+  return items;
+}
+
+FromEntry parse_from_entry(Parser& p) { return QueryGrammar(p).from_entry(); }
+
+std::vector<FromEntry> parse_from_list(Parser& p) {
+  std::vector<FromEntry> out;
+  do out.push_back(parse_from_entry(p));
+  while (p.consume_kind(TokenKind::Comma));
+  return out;
+}
+
+TableSource parse_table_source(Parser& p) { return QueryGrammar(p).table_source(); }
+
+std::optional<TableAlias> parse_table_alias(Parser& p) {
+  TableAlias alias;
+  if (p.consume_keyword("AS")) {
+    auto id = take_identifier(p, true);
+    if (!id) p.fail_expected("an alias after AS");
+    alias.name = std::move(*id);
+  } else if (can_be_bare_alias(p)) {
+    alias.name = *take_identifier(p);
+    alias.explicit_as = false;
+  } else {
+    return std::nullopt;
+  }
+  if (p.peek_kind(TokenKind::LParen) && !paren_opens_query(p, 0))
+    alias.columns = parse_paren_identifiers(p);
+  return alias;
+}
+
+WithClause parse_with_clause(Parser& p) {
+  WithClause w;
+  w.recursive = p.consume_keyword("RECURSIVE");
+  do {
+    NamedSubquery entry;
+    auto name = take_identifier(p);
+    if (!name) p.fail_expected("a name for the WITH query");
+    entry.alias = std::move(*name);
+    if (p.peek_kind(TokenKind::LParen)) entry.columns = parse_paren_identifiers(p);
+    p.expect_keyword("AS");
+    if (p.consume_keywords({"NOT", "MATERIALIZED"})) entry.materialized = false;
+    else if (p.consume_keyword("MATERIALIZED")) entry.materialized = true;
+    p.expect_kind(TokenKind::LParen, "(");
+    entry.query = p.parse_query();
+    p.expect_kind(TokenKind::RParen, ")");
+    w.entries.push_back(std::move(entry));
+  } while (p.consume_kind(TokenKind::Comma));
+  return w;
+}
+
+QueryPtr parse_query_after_with(Parser& p, std::optional<WithClause> with) {
+  Parser::DepthGuard guard(p);
+  return with_stack_guard([&] { return QueryGrammar(p).query_after_with(std::move(with)); });
+}
+
+}  // namespace grammar
+
+QueryPtr Parser::parse_query() {
+  DepthGuard guard(*this);
+  return with_stack_guard([&] {
+    std::optional<WithClause> with;
+    if (consume_keyword("WITH")) with = grammar::parse_with_clause(*this);
+    return grammar::QueryGrammar(*this).query_after_with(std::move(with));
+  });
+}
+
+// SELECT or WITH name, possibly behind opening parentheses: "((SELECT 1)
+// UNION (SELECT 2))" is a query, though "((SELECT 1) + 1)" is not; callers
+// that meet a parenthesis try the query first.
+bool Parser::peek_query_start() const {
+  std::size_t n = 0;
+  while (peek_kind(TokenKind::LParen, n)) ++n;
+  return peek_keyword("SELECT", n) ||
+         (peek_keyword("WITH", n) && (peek_kind(TokenKind::Word, n + 1) ||
+                                      peek_kind(TokenKind::QuotedIdentifier, n + 1)));
+}
 
 }  // namespace dururo::sql

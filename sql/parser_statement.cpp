@@ -1,8 +1,477 @@
-#include "sql/parser_internal.h"
+// The statement grammar: statements separated by semicolons; queries, INSERT,
+// UPDATE, DELETE, MERGE, CREATE TABLE ... AS, CREATE VIEW ... AS and EXPLAIN
+// of these parsed into trees; every other statement kept as its source text.
+#include <string>
+#include <utility>
+
+#include "sql/query_grammar.h"
+#include "sql/span.h"
+#include "sql/stack_guard.h"
 
 namespace dururo::sql {
 
-SqlStatement Parser::parse_statement() { fail_expected("a statement"); }
-std::vector<SqlStatement> Parser::parse_statement_list() { fail_expected("a statement"); }
+namespace {
+
+using namespace grammar;
+
+std::string upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return out;
+}
+
+std::string position_text(SourcePosition pos) {
+  return "Line: " + std::to_string(pos.line) + ", Column: " + std::to_string(pos.column);
+}
+
+// Byte offsets of source positions, for texts read front to back: each
+// lookup continues from the previous one.
+class OffsetCursor {
+ public:
+  explicit OffsetCursor(std::string_view text) : text_(text) {}
+
+  std::size_t offset_of(SourcePosition target) {
+    if (target < pos_) {
+      pos_ = SourcePosition{1, 1};
+      offset_ = 0;
+    }
+    while (pos_ < target && offset_ < text_.size()) {
+      Utf8Char c = decode_utf8(text_, offset_);
+      offset_ += c.width;
+      pos_ = next_position(pos_, c.value);
+    }
+    return offset_;
+  }
+
+ private:
+  std::string_view text_;
+  SourcePosition pos_{1, 1};
+  std::size_t offset_ = 0;
+};
+
+// Words naming the kind of object after CREATE, DROP, ALTER and the like.
+constexpr std::string_view kObjectWords[] = {
+    "TABLE",    "VIEW",      "INDEX",    "FUNCTION", "PROCEDURE", "SCHEMA",   "DATABASE",
+    "SEQUENCE", "TRIGGER",   "TYPE",     "ROLE",     "USER",      "EXTENSION", "STAGE",
+    "DOMAIN",   "MACRO",     "POLICY",   "STREAM",   "TASK",      "WAREHOUSE", "RULE",
+    "AGGREGATE", "COLLATION", "SERVER",  "PUBLICATION", "SUBSCRIPTION", "TABLESPACE",
+    "MODEL",    "PIPE",      "SECRET",   "FORMAT",   "ACCOUNT",   "DICTIONARY", "EVENT",
+};
+
+bool is_object_word(std::string_view text) {
+  for (auto w : kObjectWords)
+    if (ascii_iequals(text, w)) return true;
+  return false;
+}
+
+class StatementGrammar {
+ public:
+  explicit StatementGrammar(Parser& parser) : p(parser), offsets_(parser.source()) {}
+
+  std::vector<SqlStatement> statement_list() {
+    std::vector<SqlStatement> out;
+    while (true) {
+      while (p.consume_kind(TokenKind::Semicolon)) {
+      }
+      if (p.at_end()) break;
+      out.push_back(statement());
+      if (p.at_end()) break;
+      if (!p.peek_kind(TokenKind::Semicolon)) p.fail_expected("end of statement");
+    }
+    return out;
+  }
+
+  SqlStatement statement() {
+    std::size_t start = p.index();
+    SqlStatement s;
+    s.node = statement_node();
+    s.span = p.span_from(start);
+    return s;
+  }
+
+ private:
+  StatementNode statement_node() {
+    std::size_t start = p.index();
+    if (p.peek_keyword("WITH")) {
+      p.next();
+      WithClause with = parse_with_clause(p);
+      if (p.peek_any_keyword({"INSERT", "UPDATE", "DELETE", "MERGE"})) {
+        // A WITH clause before a data-changing statement is not parsed.
+        p.rewind(start);
+        return opaque(start);
+      }
+      return QueryStatement{parse_query_after_with(p, std::move(with))};
+    }
+    if (p.peek_any_keyword({"SELECT", "VALUES"}) || p.peek_kind(TokenKind::LParen) ||
+        (p.peek_keyword("TABLE") &&
+         (p.peek_kind(TokenKind::Word, 1) || p.peek_kind(TokenKind::QuotedIdentifier, 1)))) {
+      return QueryStatement{p.parse_query()};
+    }
+    if (p.peek_keyword("INSERT") || (p.peek_keyword("REPLACE") && p.peek_keyword("INTO", 1)))
+      return insert();
+    if (p.peek_keyword("UPDATE")) return update();
+    if (p.peek_keyword("DELETE")) return delete_statement();
+    if (p.peek_keyword("MERGE")) return merge();
+    if (p.peek_keyword("CREATE")) {
+      if (auto node = create()) return std::move(*node);
+      p.rewind(start);
+      return opaque(start);
+    }
+    if (p.peek_keyword("EXPLAIN")) {
+      if (auto node = explain()) return std::move(*node);
+      p.rewind(start);
+      return opaque(start);
+    }
+    if (p.peek_kind(TokenKind::Word)) return opaque(start);
+    p.fail_expected("a statement");
+  }
+
+  // ---------------------------------------------------------------- INSERT
+
+  InsertStatement insert() {
+    InsertStatement ins;
+    // The leading words up to the table name: INSERT [OR x] [IGNORE] [INTO]
+    // [OVERWRITE] [TABLE], REPLACE INTO.
+    std::string verb = upper(p.next().token.text);
+    if (p.peek_keyword("OR") &&
+        p.peek_any_keyword({"REPLACE", "IGNORE", "ABORT", "FAIL", "ROLLBACK"}, 1)) {
+      verb += " OR " + upper(p.peek(1).token.text);
+      p.next();
+      p.next();
+    }
+    for (auto word : {"LOW_PRIORITY", "DELAYED", "HIGH_PRIORITY", "IGNORE"}) {
+      if (p.consume_keyword(word)) verb += std::string(" ") + word;
+    }
+    if (p.consume_keyword("INTO")) verb += " INTO";
+    else if (p.consume_keyword("OVERWRITE")) verb += " OVERWRITE";
+    if (p.peek_keyword("TABLE") &&
+        (p.peek_kind(TokenKind::Word, 1) || p.peek_kind(TokenKind::QuotedIdentifier, 1))) {
+      p.next();
+      verb += " TABLE";
+    }
+    ins.verb = std::move(verb);
+    ins.table = p.parse_object_name();
+    if (p.consume_keyword("AS")) {
+      TableAlias alias;
+      auto id = take_identifier(p);
+      if (!id) p.fail_expected("an alias after AS");
+      alias.name = std::move(*id);
+      ins.alias = std::move(alias);
+    }
+    if (p.peek_keyword("PARTITION") && p.peek_kind(TokenKind::LParen, 1)) {
+      p.next();
+      p.next();
+      ins.partition = parse_expr_list(p);
+      p.expect_kind(TokenKind::RParen, ")");
+    }
+    if (p.peek_kind(TokenKind::LParen) && !p.peek_any_keyword({"SELECT", "WITH", "VALUES"}, 1) &&
+        !p.peek_kind(TokenKind::LParen, 1)) {
+      ins.columns = parse_paren_identifiers(p);
+    }
+    if (p.consume_keywords({"DEFAULT", "VALUES"})) {
+      ins.default_values = true;
+    } else {
+      ins.source = p.parse_query();
+    }
+    if (p.peek_keyword("ON") && p.peek_keyword("CONFLICT", 1)) {
+      p.next();
+      p.next();
+      OnConflict oc;
+      if (p.peek_kind(TokenKind::LParen)) {
+        oc.target_columns = parse_paren_identifiers(p);
+      } else if (p.consume_keywords({"ON", "CONSTRAINT"})) {
+        oc.constraint = p.parse_object_name();
+      }
+      p.expect_keyword("DO");
+      if (p.consume_keyword("NOTHING")) {
+        oc.action = ConflictAction::DoNothing;
+      } else {
+        p.expect_keywords({"UPDATE", "SET"});
+        oc.action = ConflictAction::DoUpdate;
+        oc.assignments = parse_assignments(p);
+        if (p.consume_keyword("WHERE")) oc.where = p.parse_expr();
+      }
+      ins.on_conflict = std::move(oc);
+    } else if (p.consume_keywords({"ON", "DUPLICATE", "KEY", "UPDATE"})) {
+      OnConflict oc;
+      oc.duplicate_key_update = true;
+      oc.action = ConflictAction::DoUpdate;
+      oc.assignments = parse_assignments(p);
+      ins.on_conflict = std::move(oc);
+    }
+    if (p.consume_keyword("RETURNING")) ins.returning = parse_projection(p);
+    return ins;
+  }
+
+  // ---------------------------------------------------------------- UPDATE
+
+  UpdateStatement update() {
+    p.expect_keyword("UPDATE");
+    UpdateStatement u;
+    u.table = parse_from_entry(p);
+    p.expect_keyword("SET");
+    u.assignments = parse_assignments(p);
+    if (p.consume_keyword("FROM")) u.from = parse_from_list(p);
+    if (p.consume_keyword("WHERE")) u.where = p.parse_expr();
+    if (p.consume_keyword("RETURNING")) u.returning = parse_projection(p);
+    return u;
+  }
+
+  // ---------------------------------------------------------------- DELETE
+
+  DeleteStatement delete_statement() {
+    p.expect_keyword("DELETE");
+    DeleteStatement d;
+    if (!p.peek_keyword("FROM")) {
+      // DELETE t1, t2 FROM ... names the tables to delete from; DELETE t
+      // WHERE ... (BigQuery) has no FROM at all.
+      std::size_t start = p.index();
+      std::vector<ObjectName> tables;
+      do tables.push_back(p.parse_object_name());
+      while (p.consume_kind(TokenKind::Comma));
+      if (p.peek_keyword("FROM")) {
+        d.tables = std::move(tables);
+      } else {
+        p.rewind(start);
+        d.from_keyword = false;
+        d.from = parse_from_list(p);
+      }
+    }
+    if (d.from_keyword) {
+      p.expect_keyword("FROM");
+      d.from = parse_from_list(p);
+    }
+    if (p.consume_keyword("USING")) d.using_ = parse_from_list(p);
+    if (p.consume_keyword("WHERE")) d.where = p.parse_expr();
+    if (p.consume_keywords({"ORDER", "BY"})) d.order_by = p.parse_order_by_list();
+    if (p.consume_keyword("LIMIT")) d.limit = p.parse_expr();
+    if (p.consume_keyword("RETURNING")) d.returning = parse_projection(p);
+    return d;
+  }
+
+  // ---------------------------------------------------------------- MERGE
+
+  MergeStatement merge() {
+    p.expect_keyword("MERGE");
+    MergeStatement m;
+    m.into = p.consume_keyword("INTO");
+    m.target = parse_table_source(p);
+    p.expect_keyword("USING");
+    m.source = parse_table_source(p);
+    p.expect_keyword("ON");
+    m.on = p.parse_expr();
+    while (p.consume_keyword("WHEN")) m.clauses.push_back(merge_clause());
+    if (m.clauses.empty()) p.fail_expected("WHEN");
+    return m;
+  }
+
+  MergeClause merge_clause() {
+    MergeClause c;
+    if (p.consume_keyword("MATCHED")) {
+      c.match = "MATCHED";
+    } else {
+      p.expect_keywords({"NOT", "MATCHED"});
+      c.match = "NOT MATCHED";
+      if (p.consume_keywords({"BY", "SOURCE"})) c.match += " BY SOURCE";
+      else if (p.consume_keywords({"BY", "TARGET"})) c.match += " BY TARGET";
+    }
+    if (p.consume_keyword("AND")) c.condition = p.parse_expr();
+    p.expect_keyword("THEN");
+    if (p.consume_keyword("UPDATE")) {
+      p.expect_keyword("SET");
+      c.action = MergeActionKind::Update;
+      c.assignments = parse_assignments(p);
+    } else if (p.consume_keyword("DELETE")) {
+      c.action = MergeActionKind::Delete;
+    } else if (p.consume_keywords({"DO", "NOTHING"})) {
+      c.action = MergeActionKind::DoNothing;
+    } else if (p.consume_keyword("INSERT")) {
+      if (p.consume_keyword("ROW")) {
+        c.action = MergeActionKind::InsertRow;
+      } else {
+        c.action = MergeActionKind::Insert;
+        if (p.peek_kind(TokenKind::LParen)) c.columns = parse_paren_identifiers(p);
+        p.expect_keyword("VALUES");
+        p.expect_kind(TokenKind::LParen, "(");
+        c.values = parse_expr_list(p);
+        p.expect_kind(TokenKind::RParen, ")");
+      }
+    } else {
+      p.fail_expected("UPDATE, DELETE, INSERT or DO NOTHING");
+    }
+    return c;
+  }
+
+  // ---------------------------------------------------------------- CREATE
+
+  // CREATE TABLE ... AS query and CREATE VIEW ... AS query; nothing for any
+  // other CREATE statement (the caller keeps it as text).
+  std::optional<StatementNode> create() {
+    p.expect_keyword("CREATE");
+    bool or_replace = p.consume_keywords({"OR", "REPLACE"});
+    std::string temporary;
+    for (auto word : {"TEMPORARY", "TEMP", "TRANSIENT", "VOLATILE", "LOCAL", "GLOBAL"}) {
+      if (p.peek_keyword(word)) {
+        temporary = upper(p.next().token.text);
+        if (temporary == "LOCAL" || temporary == "GLOBAL") {
+          if (!p.peek_any_keyword({"TEMPORARY", "TEMP"})) return std::nullopt;
+          temporary += " " + upper(p.next().token.text);
+        }
+        break;
+      }
+    }
+    bool materialized = p.consume_keyword("MATERIALIZED");
+    if (p.consume_keyword("TABLE")) {
+      if (materialized) return std::nullopt;
+      CreateTableAs c;
+      c.or_replace = or_replace;
+      c.temporary = std::move(temporary);
+      c.if_not_exists = p.consume_keywords({"IF", "NOT", "EXISTS"});
+      c.name = p.parse_object_name();
+      if (p.peek_kind(TokenKind::LParen)) {
+        if (!as_after_parens()) return std::nullopt;
+        auto columns = column_definitions();
+        if (!columns) return std::nullopt;
+        c.columns = std::move(*columns);
+      }
+      if (!p.consume_keyword("AS")) return std::nullopt;
+      c.query = p.parse_query();
+      return StatementNode{std::move(c)};
+    }
+    if (p.consume_keyword("VIEW")) {
+      CreateView v;
+      v.or_replace = or_replace;
+      v.materialized = materialized;
+      v.temporary = std::move(temporary);
+      v.if_not_exists = p.consume_keywords({"IF", "NOT", "EXISTS"});
+      v.name = p.parse_object_name();
+      if (p.peek_kind(TokenKind::LParen)) v.columns = parse_paren_identifiers(p);
+      if (!p.consume_keyword("AS")) return std::nullopt;
+      v.query = p.parse_query();
+      return StatementNode{std::move(v)};
+    }
+    return std::nullopt;
+  }
+
+  // Whether the parenthesised group at the cursor is followed by AS.
+  bool as_after_parens() const {
+    int depth = 0;
+    for (std::size_t n = 0;; ++n) {
+      const LocatedToken& t = p.peek(n);
+      if (t.token.kind == TokenKind::LParen) {
+        ++depth;
+      } else if (t.token.kind == TokenKind::RParen) {
+        if (--depth == 0) return p.peek_keyword("AS", n + 1);
+      } else if (t.token.kind == TokenKind::Semicolon || &t == &p.peek(1 << 30)) {
+        return false;
+      }
+    }
+  }
+
+  // (name [type], ...) before AS; nothing when an entry holds more than a
+  // name and a type (constraints, defaults: a table definition).
+  std::optional<std::vector<ColumnDefinition>> column_definitions() {
+    p.expect_kind(TokenKind::LParen, "(");
+    std::vector<ColumnDefinition> out;
+    do {
+      ColumnDefinition column;
+      auto name = take_identifier(p);
+      if (!name) return std::nullopt;
+      column.name = std::move(*name);
+      if (!p.peek_kind(TokenKind::Comma) && !p.peek_kind(TokenKind::RParen))
+        column.type = p.parse_data_type();
+      if (!p.peek_kind(TokenKind::Comma) && !p.peek_kind(TokenKind::RParen)) return std::nullopt;
+      out.push_back(std::move(column));
+    } while (p.consume_kind(TokenKind::Comma));
+    if (!p.consume_kind(TokenKind::RParen)) return std::nullopt;
+    return out;
+  }
+
+  // ---------------------------------------------------------------- EXPLAIN
+
+  std::optional<StatementNode> explain() {
+    p.expect_keyword("EXPLAIN");
+    ExplainStatement e;
+    e.words = "EXPLAIN";
+    for (auto word : {"ANALYZE", "VERBOSE", "QUERY PLAN"}) {
+      std::string_view w = word;
+      if (w == "QUERY PLAN") {
+        if (p.consume_keywords({"QUERY", "PLAN"})) e.words += " QUERY PLAN";
+      } else if (p.consume_keyword(w)) {
+        e.words += " " + std::string(w);
+      }
+    }
+    if (!p.peek_any_keyword({"SELECT", "WITH", "VALUES", "INSERT", "REPLACE", "UPDATE", "DELETE",
+                             "MERGE", "CREATE", "TABLE"}) &&
+        !(p.peek_kind(TokenKind::LParen) &&
+          (p.peek_any_keyword({"SELECT", "WITH", "VALUES"}, 1) || p.peek_kind(TokenKind::LParen, 1))))
+      return std::nullopt;
+    std::size_t start = p.index();
+    Parser::DepthGuard guard(p);
+    SqlStatement inner = with_stack_guard([&] { return statement(); });
+    if (std::holds_alternative<OpaqueStatement>(inner.node)) {
+      p.rewind(start);
+      return std::nullopt;
+    }
+    e.statement = std::make_unique<SqlStatement>(std::move(inner));
+    return StatementNode{std::move(e)};
+  }
+
+  // ---------------------------------------------------------------- other
+
+  // Any other statement: its tokens up to the next semicolon, kept as text.
+  // A grad or jvp call inside would be left unrewritten, so it is refused.
+  OpaqueStatement opaque(std::size_t start) {
+    p.rewind(start);
+    OpaqueStatement o;
+    o.kind = opaque_kind();
+    p.rewind(start);
+    SourcePosition first = p.peek().span.start;
+    while (!p.at_end() && !p.peek_kind(TokenKind::Semicolon)) {
+      const LocatedToken& t = p.peek();
+      bool name = t.token.kind == TokenKind::Word || t.token.kind == TokenKind::QuotedIdentifier;
+      if (name && (ascii_iequals(t.token.text, "grad") || ascii_iequals(t.token.text, "jvp")) &&
+          p.peek_kind(TokenKind::LParen, 1) &&
+          !(p.index() > start && p.previous().token.kind == TokenKind::Period)) {
+        p.fail("grad/jvp markers are not supported inside a " + o.kind + " statement at " +
+               position_text(t.span.start));
+      }
+      p.next();
+    }
+    SourcePosition last = p.previous().span.end;
+    std::size_t begin = offsets_.offset_of(first);
+    std::size_t end = offsets_.offset_of(last);
+    o.text = std::string(p.source().substr(begin, end - begin));
+    return o;
+  }
+
+  // The statement's leading keywords: CREATE [modifiers] INDEX, DROP TABLE,
+  // SET, GRANT, ...
+  std::string opaque_kind() {
+    std::string kind = upper(p.next().token.text);
+    if (!p.peek_kind(TokenKind::Word) || p.peek_kind(TokenKind::Semicolon)) return kind;
+    std::size_t save = p.index();
+    std::string words = kind;
+    for (int i = 0; i < 4 && p.peek_kind(TokenKind::Word); ++i) {
+      const std::string word = upper(p.next().token.text);
+      words += " " + word;
+      if (is_object_word(word)) return words;
+    }
+    p.rewind(save);
+    return kind;
+  }
+
+  Parser& p;
+  OffsetCursor offsets_;
+};
+
+}  // namespace
+
+SqlStatement Parser::parse_statement() { return StatementGrammar(*this).statement(); }
+
+std::vector<SqlStatement> Parser::parse_statement_list() {
+  return StatementGrammar(*this).statement_list();
+}
 
 }  // namespace dururo::sql

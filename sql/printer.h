@@ -12,6 +12,9 @@ namespace dururo::sql {
 
 std::string render_sql(const SqlStatement& statement);
 std::string render_sql(const QueryExpression& query);
+// Statements and queries for text that will be read under `dialect` again.
+std::string render_sql(const SqlStatement& statement, const ParserDialect& dialect);
+std::string render_sql(const QueryExpression& query, const ParserDialect& dialect);
 std::string render_sql(const SqlExpression& expression);
 // The same, for text that will be read under `dialect` again (string literals
 // escaped as the dialect reads them).

@@ -165,12 +165,15 @@ bool is_word_char(char c) {
          c == '$' || c == '@' || c == '#' || static_cast<unsigned char>(c) >= 0x80;
 }
 
+// The text between quote marks: a quote mark inside is doubled, or, where
+// backslashes escape, written with a backslash (a doubled mark right after the
+// opening one would read as a triple-quoted string in some dialects).
 void append_quoted(std::string& out, std::string_view text, char quote, bool backslash) {
   for (char c : text) {
-    if (c == quote) {
-      out += quote;
-    } else if (backslash && c == '\\') {
+    if (backslash && (c == '\\' || c == quote)) {
       out += '\\';
+    } else if (c == quote) {
+      out += quote;
     }
     out += c;
   }
@@ -240,7 +243,7 @@ class Printer {
   void identifier(const SqlIdentifier& id) { append_identifier(out_, id); }
 
   void query(const QueryPtr& q) {
-    if (q) out_ += render_sql(*q);
+    if (q) append_query(out_, *q, options_);
   }
 
   void literal(const LiteralValue& v) {
@@ -291,12 +294,21 @@ class Printer {
         return quoted(v.tag.empty() ? "b" : v.tag, '\'', bs);
       case StringForm::Raw: {
         // Raw text keeps its backslashes; a quote mark can only stand in it
-        // escaped, or as the other mark.
-        const char q = has_bare_quote(v.text, '\'') ? '"' : '\'';
+        // escaped, as the other mark, or inside triple quotes.
         out_ += v.tag.empty() ? "r" : v.tag;
-        out_ += q;
-        out_ += v.text;
-        out_ += q;
+        if (!has_bare_quote(v.text, '\'')) {
+          out_ += '\'';
+          out_ += v.text;
+          out_ += '\'';
+        } else if (!has_bare_quote(v.text, '"')) {
+          out_ += '"';
+          out_ += v.text;
+          out_ += '"';
+        } else {
+          out_ += "\'\'\'";
+          out_ += v.text;
+          out_ += "\'\'\'";
+        }
         return;
       }
       case StringForm::TripleSingle:
@@ -864,8 +876,10 @@ class Printer {
     if (n.stride) slice_part(n.stride.get());
     out_ += ']';
   }
-  // ":" then the bound; a blank keeps ":name" from reading as a placeholder.
+  // ":" then the bound; a blank keeps ":name" from reading as a placeholder
+  // and two colons from reading as "::".
   void slice_part(const SqlExpression* e) {
+    if (!out_.empty() && out_.back() == ':') out_ += ' ';
     out_ += ':';
     const std::size_t at = out_.size();
     child(e);

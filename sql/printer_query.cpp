@@ -1,8 +1,856 @@
+// The query and statement printer: single-line SQL, one output string,
+// expressions through the expression printer. Every node the query and
+// statement grammar makes is printed so that it parses back to the same
+// tree.
+#include <string>
+#include <variant>
+
 #include "sql/printer.h"
+#include "sql/printer_internal.h"
+#include "sql/stack_guard.h"
 
 namespace dururo::sql {
 
-std::string render_sql(const SqlStatement&) { return {}; }
-std::string render_sql(const QueryExpression&) { return {}; }
+namespace {
+
+std::string_view join_words(JoinKind kind) {
+  switch (kind) {
+    case JoinKind::Join: return "JOIN";
+    case JoinKind::Inner: return "INNER JOIN";
+    case JoinKind::Left: return "LEFT JOIN";
+    case JoinKind::LeftOuter: return "LEFT OUTER JOIN";
+    case JoinKind::Right: return "RIGHT JOIN";
+    case JoinKind::RightOuter: return "RIGHT OUTER JOIN";
+    case JoinKind::Full: return "FULL JOIN";
+    case JoinKind::FullOuter: return "FULL OUTER JOIN";
+    case JoinKind::Cross: return "CROSS JOIN";
+    case JoinKind::CrossApply: return "CROSS APPLY";
+    case JoinKind::OuterApply: return "OUTER APPLY";
+    case JoinKind::LeftSemi: return "LEFT SEMI JOIN";
+    case JoinKind::RightSemi: return "RIGHT SEMI JOIN";
+    case JoinKind::LeftAnti: return "LEFT ANTI JOIN";
+    case JoinKind::RightAnti: return "RIGHT ANTI JOIN";
+    case JoinKind::Semi: return "SEMI JOIN";
+    case JoinKind::Anti: return "ANTI JOIN";
+    case JoinKind::AsOf: return "ASOF JOIN";
+    case JoinKind::Comma: return ",";
+  }
+  return "JOIN";
+}
+
+std::string_view set_operator_word(SetOperator op) {
+  switch (op) {
+    case SetOperator::Union: return "UNION";
+    case SetOperator::Intersect: return "INTERSECT";
+    case SetOperator::Except: return "EXCEPT";
+    case SetOperator::Minus: return "MINUS";
+  }
+  return "UNION";
+}
+
+std::string_view set_quantifier_words(SetOpQuantifier q) {
+  switch (q) {
+    case SetOpQuantifier::None: return "";
+    case SetOpQuantifier::All: return " ALL";
+    case SetOpQuantifier::Distinct: return " DISTINCT";
+    case SetOpQuantifier::ByName: return " BY NAME";
+    case SetOpQuantifier::AllByName: return " ALL BY NAME";
+    case SetOpQuantifier::DistinctByName: return " DISTINCT BY NAME";
+  }
+  return "";
+}
+
+class QueryPrinter {
+ public:
+  QueryPrinter(std::string& out, const PrintOptions& options) : out_(out), options_(options) {}
+
+  void query(const QueryExpression& q) {
+    with_stack_guard([&] { query_unguarded(q); });
+  }
+
+  void statement(const SqlStatement& s) {
+    with_stack_guard([&] { std::visit([&](const auto& n) { visit(n); }, s.node); });
+  }
+
+ private:
+  // ---------------------------------------------------------------- basics
+
+  void expr(const ExprPtr& e) {
+    if (e) append_expr(out_, *e, options_);
+  }
+
+  void exprs(const std::vector<ExprPtr>& list) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (i) out_ += ", ";
+      expr(list[i]);
+    }
+  }
+
+  void identifier(const SqlIdentifier& id) { append_identifier(out_, id); }
+
+  void identifiers(const std::vector<SqlIdentifier>& ids) {
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      if (i) out_ += ", ";
+      identifier(ids[i]);
+    }
+  }
+
+  void paren_identifiers(const std::vector<SqlIdentifier>& ids) {
+    out_ += '(';
+    identifiers(ids);
+    out_ += ')';
+  }
+
+  void name(const ObjectName& n) { append_identifiers(out_, n.parts_); }
+
+  // ---------------------------------------------------------------- queries
+
+  void query_unguarded(const QueryExpression& q) {
+    if (q.with) with_clause(*q.with);
+    if (q.body) body(*q.body);
+    if (!q.order_by.empty()) {
+      out_ += " ORDER BY ";
+      append_order_by_items(out_, q.order_by, options_);
+    }
+    switch (q.limit_form) {
+      case LimitForm::None:
+        break;
+      case LimitForm::LimitOffset:
+        out_ += " LIMIT ";
+        if (q.limit) expr(q.limit);
+        else out_ += "ALL";
+        if (q.offset) offset(q);
+        break;
+      case LimitForm::LimitComma:
+        out_ += " LIMIT ";
+        expr(q.offset);
+        out_ += ", ";
+        expr(q.limit);
+        break;
+      case LimitForm::OffsetOnly:
+        offset(q);
+        break;
+    }
+    if (q.fetch) fetch(*q.fetch);
+    for (const LockClause& lock : q.locks) {
+      out_ += ' ';
+      out_ += lock.words;
+      if (!lock.of.empty()) {
+        out_ += " OF ";
+        for (std::size_t i = 0; i < lock.of.size(); ++i) {
+          if (i) out_ += ", ";
+          name(lock.of[i]);
+        }
+      }
+      if (!lock.wait.empty()) {
+        out_ += ' ';
+        out_ += lock.wait;
+      }
+    }
+  }
+
+  void offset(const QueryExpression& q) {
+    out_ += " OFFSET ";
+    expr(q.offset);
+    if (!q.offset_rows.empty()) {
+      out_ += ' ';
+      out_ += q.offset_rows;
+    }
+  }
+
+  void fetch(const FetchClause& f) {
+    out_ += f.first ? " FETCH FIRST" : " FETCH NEXT";
+    if (f.quantity) {
+      out_ += ' ';
+      expr(f.quantity);
+      if (f.percent) out_ += " PERCENT";
+    }
+    out_ += f.rows ? " ROWS" : " ROW";
+    out_ += f.with_ties ? " WITH TIES" : " ONLY";
+  }
+
+  void with_clause(const WithClause& w) {
+    out_ += w.recursive ? "WITH RECURSIVE " : "WITH ";
+    for (std::size_t i = 0; i < w.entries.size(); ++i) {
+      const NamedSubquery& e = w.entries[i];
+      if (i) out_ += ", ";
+      identifier(e.alias);
+      if (!e.columns.empty()) {
+        out_ += ' ';
+        paren_identifiers(e.columns);
+      }
+      out_ += " AS ";
+      if (e.materialized) out_ += *e.materialized ? "MATERIALIZED " : "NOT MATERIALIZED ";
+      out_ += '(';
+      if (e.query) query(*e.query);
+      out_ += ')';
+    }
+    out_ += ' ';
+  }
+
+  void body(const QueryBody& b) {
+    with_stack_guard([&] { std::visit([&](const auto& n) { body_node(n); }, b.node); });
+  }
+
+  void body_node(const SelectBlock& s) { select(s); }
+
+  void body_node(const CombinedQuery& c) {
+    if (c.left) body(*c.left);
+    out_ += ' ';
+    out_ += set_operator_word(c.op);
+    out_ += set_quantifier_words(c.quantifier);
+    out_ += ' ';
+    if (c.right) body(*c.right);
+  }
+
+  void body_node(const QueryPtr& q) {
+    out_ += '(';
+    if (q) query(*q);
+    out_ += ')';
+  }
+
+  void body_node(const ValuesList& v) {
+    out_ += "VALUES ";
+    for (std::size_t i = 0; i < v.rows.size(); ++i) {
+      if (i) out_ += ", ";
+      out_ += v.row_keyword ? "ROW(" : "(";
+      exprs(v.rows[i]);
+      out_ += ')';
+    }
+  }
+
+  void body_node(const TableBody& t) {
+    out_ += "TABLE ";
+    name(t.name);
+  }
+
+  // ---------------------------------------------------------------- SELECT
+
+  void select(const SelectBlock& s) {
+    out_ += "SELECT";
+    if (s.quantifier == SetQuantifier::All) out_ += " ALL";
+    if (s.quantifier == SetQuantifier::Distinct) {
+      out_ += " DISTINCT";
+      if (!s.distinct_on.empty()) {
+        out_ += " ON (";
+        exprs(s.distinct_on);
+        out_ += ')';
+      }
+    }
+    if (s.top) {
+      out_ += " TOP ";
+      if (s.top->parenthesized) {
+        out_ += '(';
+        expr(s.top->quantity);
+        out_ += ')';
+      } else {
+        expr(s.top->quantity);
+      }
+      if (s.top->percent) out_ += " PERCENT";
+      if (s.top->with_ties) out_ += " WITH TIES";
+    }
+    out_ += ' ';
+    projection(s.projection);
+    if (!s.from.empty()) {
+      out_ += " FROM ";
+      from_list(s.from);
+    }
+    for (const LateralView& v : s.lateral_views) {
+      out_ += v.outer ? " LATERAL VIEW OUTER " : " LATERAL VIEW ";
+      expr(v.call);
+      if (!v.table_alias.parts_.empty()) {
+        out_ += ' ';
+        name(v.table_alias);
+      }
+      if (!v.column_aliases.empty()) {
+        out_ += " AS ";
+        identifiers(v.column_aliases);
+      }
+    }
+    if (s.where) {
+      out_ += " WHERE ";
+      expr(s.where);
+    }
+    if (s.group_by) group_by(*s.group_by);
+    if (s.having) {
+      out_ += " HAVING ";
+      expr(s.having);
+    }
+    if (!s.windows.empty()) {
+      out_ += " WINDOW ";
+      for (std::size_t i = 0; i < s.windows.size(); ++i) {
+        if (i) out_ += ", ";
+        identifier(s.windows[i].name);
+        out_ += " AS ";
+        append_window_type(out_, s.windows[i].window, options_);
+      }
+    }
+    if (s.qualify) {
+      out_ += " QUALIFY ";
+      expr(s.qualify);
+    }
+  }
+
+ public:
+  void projection(const std::vector<ProjectionItem>& items) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      if (i) out_ += ", ";
+      std::visit([&](const auto& item) { projection_item(item); }, items[i]);
+    }
+  }
+
+ private:
+  void projection_item(const PlainItem& item) { expr(item.expr); }
+
+  void projection_item(const AliasedItem& item) {
+    expr(item.expr);
+    out_ += item.explicit_as ? " AS " : " ";
+    identifier(item.alias);
+  }
+
+  void projection_item(const MultiAliasedItem& item) {
+    expr(item.expr);
+    out_ += " AS ";
+    paren_identifiers(item.aliases);
+  }
+
+  void projection_item(const StarItem& item) {
+    out_ += '*';
+    wildcard_options(item.options);
+  }
+
+  void projection_item(const QualifiedStarItem& item) {
+    name(item.qualifier);
+    out_ += ".*";
+    wildcard_options(item.options);
+  }
+
+  void wildcard_options(const WildcardOptions& o) {
+    if (!o.exclude.empty()) {
+      out_ += " EXCLUDE ";
+      if (o.exclude_parenthesized) paren_identifiers(o.exclude);
+      else identifiers(o.exclude);
+    }
+    if (!o.except.empty()) {
+      out_ += " EXCEPT ";
+      paren_identifiers(o.except);
+    }
+    if (!o.replace.empty()) {
+      out_ += " REPLACE (";
+      for (std::size_t i = 0; i < o.replace.size(); ++i) {
+        if (i) out_ += ", ";
+        expr(o.replace[i].expr);
+        out_ += " AS ";
+        identifier(o.replace[i].alias);
+      }
+      out_ += ')';
+    }
+    if (!o.rename.empty()) {
+      out_ += " RENAME (";
+      for (std::size_t i = 0; i < o.rename.size(); ++i) {
+        if (i) out_ += ", ";
+        identifier(o.rename[i].from);
+        out_ += " AS ";
+        identifier(o.rename[i].to);
+      }
+      out_ += ')';
+    }
+  }
+
+  void group_by(const GroupBy& g) {
+    out_ += " GROUP BY ";
+    if (g.all) {
+      out_ += "ALL";
+    } else {
+      if (g.quantifier == SetQuantifier::All) out_ += "ALL ";
+      if (g.quantifier == SetQuantifier::Distinct) out_ += "DISTINCT ";
+      grouping_elements(g.items);
+    }
+    if (!g.modifier.empty()) {
+      out_ += ' ';
+      out_ += g.modifier;
+    }
+  }
+
+  void grouping_elements(const std::vector<GroupingElement>& items) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      if (i) out_ += ", ";
+      grouping_element(items[i]);
+    }
+  }
+
+  void grouping_element(const GroupingElement& e) {
+    with_stack_guard([&] {
+      switch (e.kind) {
+        case GroupingKind::Expr:
+          expr(e.expr);
+          return;
+        case GroupingKind::Empty:
+          out_ += "()";
+          return;
+        case GroupingKind::Rollup:
+        case GroupingKind::Cube:
+          out_ += e.kind == GroupingKind::Rollup ? "ROLLUP (" : "CUBE (";
+          for (std::size_t i = 0; i < e.sets.size(); ++i) {
+            if (i) out_ += ", ";
+            if (e.sets[i].size() == 1) {
+              expr(e.sets[i][0]);
+            } else {
+              out_ += '(';
+              exprs(e.sets[i]);
+              out_ += ')';
+            }
+          }
+          out_ += ')';
+          return;
+        case GroupingKind::GroupingSets:
+          out_ += "GROUPING SETS (";
+          grouping_elements(e.nested);
+          out_ += ')';
+          return;
+      }
+    });
+  }
+
+  // ---------------------------------------------------------------- FROM
+
+ public:
+  void from_list(const std::vector<FromEntry>& entries) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (i) out_ += ", ";
+      from_entry(entries[i]);
+    }
+  }
+
+  void from_entry(const FromEntry& entry) {
+    with_stack_guard([&] {
+      table_source(entry.source);
+      for (const JoinEntry& j : entry.joins) join(j);
+    });
+  }
+
+  void table_source(const TableSource& source) {
+    with_stack_guard([&] { std::visit([&](const auto& s) { source_node(s); }, source); });
+  }
+
+ private:
+  void join(const JoinEntry& j) {
+    out_ += ' ';
+    if (j.constraint == JoinConstraintKind::Natural) out_ += "NATURAL ";
+    out_ += join_words(j.kind);
+    out_ += ' ';
+    table_source(j.source);
+    if (j.match_condition) {
+      out_ += " MATCH_CONDITION (";
+      expr(j.match_condition);
+      out_ += ')';
+    }
+    if (j.constraint == JoinConstraintKind::On) {
+      out_ += " ON ";
+      expr(j.on);
+    } else if (j.constraint == JoinConstraintKind::Using) {
+      out_ += " USING ";
+      paren_identifiers(j.using_columns);
+    }
+  }
+
+  void alias(const std::optional<TableAlias>& a) {
+    if (!a) return;
+    out_ += a->explicit_as ? " AS " : " ";
+    identifier(a->name);
+    if (!a->columns.empty()) paren_identifiers(a->columns);
+  }
+
+  void source_node(const TableName& t) {
+    if (t.lateral) out_ += "LATERAL ";
+    name(t.name);
+    if (t.args) append_call_arguments(out_, *t.args, options_);
+    if (t.time_travel) {
+      const TimeTravel& tt = *t.time_travel;
+      out_ += ' ';
+      out_ += tt.words;
+      if (!tt.words.empty() && tt.words.find('(') != std::string::npos) {
+        out_ += " => ";
+        expr(tt.value);
+        out_ += ')';
+      } else {
+        out_ += ' ';
+        expr(tt.value);
+      }
+    }
+    alias(t.alias);
+    for (const std::string& hint : t.hints) {
+      out_ += ' ';
+      out_ += hint;
+    }
+    if (t.sample) {
+      const TableSample& s = *t.sample;
+      out_ += " TABLESAMPLE ";
+      if (!s.method.empty()) {
+        out_ += s.method;
+        out_ += ' ';
+      }
+      out_ += '(';
+      expr(s.quantity);
+      if (!s.unit.empty()) {
+        out_ += ' ';
+        out_ += s.unit;
+      }
+      out_ += ')';
+      if (s.seed) {
+        out_ += " REPEATABLE (";
+        expr(s.seed);
+        out_ += ')';
+      }
+    }
+  }
+
+  void source_node(const DerivedTable& d) {
+    if (d.lateral) out_ += "LATERAL ";
+    out_ += '(';
+    if (d.query) query(*d.query);
+    out_ += ')';
+    alias(d.alias);
+  }
+
+  void source_node(const TableFunction& f) {
+    out_ += "TABLE(";
+    expr(f.call);
+    out_ += ')';
+    alias(f.alias);
+  }
+
+  void source_node(const UnnestTable& u) {
+    out_ += "UNNEST(";
+    exprs(u.exprs);
+    out_ += ')';
+    if (u.with_ordinality) out_ += " WITH ORDINALITY";
+    alias(u.alias);
+    if (u.with_offset) {
+      out_ += " WITH OFFSET";
+      if (u.offset_alias) {
+        out_ += " AS ";
+        identifier(*u.offset_alias);
+      }
+    }
+  }
+
+  void source_node(const NestedJoin& n) {
+    out_ += '(';
+    if (n.inner) from_entry(*n.inner);
+    out_ += ')';
+    alias(n.alias);
+  }
+
+  void identifier_or_list(const std::vector<SqlIdentifier>& ids) {
+    if (ids.size() == 1) identifier(ids[0]);
+    else paren_identifiers(ids);
+  }
+
+  void pivot_values(const std::vector<PivotValue>& values) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      if (i) out_ += ", ";
+      expr(values[i].expr);
+      if (values[i].alias) {
+        out_ += " AS ";
+        identifier(*values[i].alias);
+      }
+    }
+  }
+
+  void source_node(const std::unique_ptr<PivotTable>& pivot) {
+    if (!pivot) return;
+    table_source(pivot->source);
+    out_ += " PIVOT (";
+    pivot_values(pivot->aggregates);
+    out_ += " FOR ";
+    identifier_or_list(pivot->for_columns);
+    out_ += " IN (";
+    pivot_values(pivot->in_values);
+    out_ += "))";
+    alias(pivot->alias);
+  }
+
+  void source_node(const std::unique_ptr<UnpivotTable>& unpivot) {
+    if (!unpivot) return;
+    table_source(unpivot->source);
+    out_ += " UNPIVOT";
+    if (unpivot->include_nulls) out_ += *unpivot->include_nulls ? " INCLUDE NULLS" : " EXCLUDE NULLS";
+    out_ += " (";
+    identifier_or_list(unpivot->value_columns);
+    out_ += " FOR ";
+    identifier_or_list(unpivot->for_columns);
+    out_ += " IN (";
+    pivot_values(unpivot->in_columns);
+    out_ += "))";
+    alias(unpivot->alias);
+  }
+
+  // ---------------------------------------------------------------- statements
+
+  void assignments(const std::vector<Assignment>& list) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (i) out_ += ", ";
+      const Assignment& a = list[i];
+      if (a.targets.size() == 1) {
+        name(a.targets[0]);
+      } else {
+        out_ += '(';
+        for (std::size_t k = 0; k < a.targets.size(); ++k) {
+          if (k) out_ += ", ";
+          name(a.targets[k]);
+        }
+        out_ += ')';
+      }
+      out_ += " = ";
+      expr(a.value);
+    }
+  }
+
+  void returning(const std::vector<ProjectionItem>& items) {
+    if (items.empty()) return;
+    out_ += " RETURNING ";
+    projection(items);
+  }
+
+  void visit(const QueryStatement& s) {
+    if (s.query) query(*s.query);
+  }
+
+  void visit(const InsertStatement& s) {
+    out_ += s.verb;
+    out_ += ' ';
+    name(s.table);
+    if (s.alias) {
+      out_ += " AS ";
+      identifier(s.alias->name);
+    }
+    if (!s.partition.empty()) {
+      out_ += " PARTITION (";
+      exprs(s.partition);
+      out_ += ')';
+    }
+    if (!s.columns.empty()) {
+      out_ += ' ';
+      paren_identifiers(s.columns);
+    }
+    if (s.default_values) {
+      out_ += " DEFAULT VALUES";
+    } else if (s.source) {
+      out_ += ' ';
+      query(*s.source);
+    }
+    if (s.on_conflict) {
+      const OnConflict& oc = *s.on_conflict;
+      if (oc.duplicate_key_update) {
+        out_ += " ON DUPLICATE KEY UPDATE ";
+        assignments(oc.assignments);
+      } else {
+        out_ += " ON CONFLICT";
+        if (!oc.target_columns.empty()) {
+          out_ += ' ';
+          paren_identifiers(oc.target_columns);
+        }
+        if (oc.constraint) {
+          out_ += " ON CONSTRAINT ";
+          name(*oc.constraint);
+        }
+        if (oc.action == ConflictAction::DoUpdate) {
+          out_ += " DO UPDATE SET ";
+          assignments(oc.assignments);
+          if (oc.where) {
+            out_ += " WHERE ";
+            expr(oc.where);
+          }
+        } else {
+          out_ += " DO NOTHING";
+        }
+      }
+    }
+    returning(s.returning);
+  }
+
+  void visit(const UpdateStatement& s) {
+    out_ += "UPDATE ";
+    from_entry(s.table);
+    out_ += " SET ";
+    assignments(s.assignments);
+    if (!s.from.empty()) {
+      out_ += " FROM ";
+      from_list(s.from);
+    }
+    if (s.where) {
+      out_ += " WHERE ";
+      expr(s.where);
+    }
+    returning(s.returning);
+  }
+
+  void visit(const DeleteStatement& s) {
+    out_ += "DELETE";
+    for (std::size_t i = 0; i < s.tables.size(); ++i) {
+      out_ += i ? ", " : " ";
+      name(s.tables[i]);
+    }
+    out_ += s.from_keyword ? " FROM " : " ";
+    from_list(s.from);
+    if (!s.using_.empty()) {
+      out_ += " USING ";
+      from_list(s.using_);
+    }
+    if (s.where) {
+      out_ += " WHERE ";
+      expr(s.where);
+    }
+    if (!s.order_by.empty()) {
+      out_ += " ORDER BY ";
+      append_order_by_items(out_, s.order_by, options_);
+    }
+    if (s.limit) {
+      out_ += " LIMIT ";
+      expr(s.limit);
+    }
+    returning(s.returning);
+  }
+
+  void visit(const MergeStatement& s) {
+    out_ += s.into ? "MERGE INTO " : "MERGE ";
+    table_source(s.target);
+    out_ += " USING ";
+    table_source(s.source);
+    out_ += " ON ";
+    expr(s.on);
+    for (const MergeClause& c : s.clauses) {
+      out_ += " WHEN ";
+      out_ += c.match;
+      if (c.condition) {
+        out_ += " AND ";
+        expr(c.condition);
+      }
+      out_ += " THEN ";
+      switch (c.action) {
+        case MergeActionKind::Update:
+          out_ += "UPDATE SET ";
+          assignments(c.assignments);
+          break;
+        case MergeActionKind::Delete:
+          out_ += "DELETE";
+          break;
+        case MergeActionKind::Insert:
+          out_ += "INSERT";
+          if (!c.columns.empty()) {
+            out_ += ' ';
+            paren_identifiers(c.columns);
+          }
+          out_ += " VALUES (";
+          exprs(c.values);
+          out_ += ')';
+          break;
+        case MergeActionKind::InsertRow:
+          out_ += "INSERT ROW";
+          break;
+        case MergeActionKind::DoNothing:
+          out_ += "DO NOTHING";
+          break;
+      }
+    }
+  }
+
+  void create_prefix(bool or_replace, const std::string& temporary) {
+    out_ += "CREATE";
+    if (or_replace) out_ += " OR REPLACE";
+    if (!temporary.empty()) {
+      out_ += ' ';
+      out_ += temporary;
+    }
+  }
+
+  void visit(const CreateTableAs& s) {
+    create_prefix(s.or_replace, s.temporary);
+    out_ += " TABLE ";
+    if (s.if_not_exists) out_ += "IF NOT EXISTS ";
+    name(s.name);
+    if (!s.columns.empty()) {
+      out_ += " (";
+      for (std::size_t i = 0; i < s.columns.size(); ++i) {
+        if (i) out_ += ", ";
+        identifier(s.columns[i].name);
+        if (s.columns[i].type) {
+          out_ += ' ';
+          append_type(out_, *s.columns[i].type);
+        }
+        for (const std::string& option : s.columns[i].options) {
+          out_ += ' ';
+          out_ += option;
+        }
+      }
+      out_ += ')';
+    }
+    out_ += " AS ";
+    if (s.query) query(*s.query);
+  }
+
+  void visit(const CreateView& s) {
+    create_prefix(s.or_replace, s.temporary);
+    if (s.materialized) out_ += " MATERIALIZED";
+    out_ += " VIEW ";
+    if (s.if_not_exists) out_ += "IF NOT EXISTS ";
+    name(s.name);
+    if (!s.columns.empty()) {
+      out_ += ' ';
+      paren_identifiers(s.columns);
+    }
+    out_ += " AS ";
+    if (s.query) query(*s.query);
+  }
+
+  void visit(const ExplainStatement& s) {
+    out_ += s.words;
+    if (s.statement) {
+      out_ += ' ';
+      statement(*s.statement);
+    }
+  }
+
+  void visit(const OpaqueStatement& s) { out_ += s.text; }
+
+  std::string& out_;
+  const PrintOptions& options_;
+};
+
+}  // namespace
+
+void append_query(std::string& out, const QueryExpression& query, const PrintOptions& options) {
+  QueryPrinter(out, options).query(query);
+}
+
+void append_statement(std::string& out, const SqlStatement& statement,
+                      const PrintOptions& options) {
+  QueryPrinter(out, options).statement(statement);
+}
+
+std::string render_sql(const SqlStatement& statement) {
+  std::string out;
+  append_statement(out, statement, PrintOptions{});
+  return out;
+}
+
+std::string render_sql(const QueryExpression& query) {
+  std::string out;
+  append_query(out, query, PrintOptions{});
+  return out;
+}
+
+std::string render_sql(const SqlStatement& statement, const ParserDialect& dialect) {
+  std::string out;
+  append_statement(out, statement, print_options_for(dialect));
+  return out;
+}
+
+std::string render_sql(const QueryExpression& query, const ParserDialect& dialect) {
+  std::string out;
+  append_query(out, query, print_options_for(dialect));
+  return out;
+}
 
 }  // namespace dururo::sql

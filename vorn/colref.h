@@ -59,31 +59,33 @@ class LeafRule {
   virtual Result<sql::ExprPtr> operator()(const ColRef& occurrence) const = 0;
 };
 
-// The variable's occurrences give 1.0, other columns 0.0. The captures are
-// borrowed and must outlive the leaf.
+// The variable's occurrences give 1.0, other columns 0.0. The variable is
+// borrowed and must outlive the leaf; the one-byte rule is copied.
 class VariableLeaf final : public LeafRule {
  public:
-  VariableLeaf(const ColRef& variable, const IdentifierRule& identifier_rule)
+  VariableLeaf(const ColRef& variable, IdentifierRule identifier_rule)
       : variable_(variable), identifier_rule_(identifier_rule) {}
+  VariableLeaf(ColRef&&, IdentifierRule) = delete;  // would dangle
   Result<sql::ExprPtr> operator()(const ColRef& occurrence) const override;
 
  private:
   const ColRef& variable_;
-  const IdentifierRule& identifier_rule_;
+  IdentifierRule identifier_rule_;
 };
 
 // An occurrence matching a seed gives a copy of that seed's tangent (the
-// first seed that is not Different decides), others 0.0. The captures are
-// borrowed and must outlive the leaf.
+// first seed that is not Different decides), others 0.0. The seeds are
+// borrowed and must outlive the leaf; the one-byte rule is copied.
 class SeededLeaf final : public LeafRule {
  public:
-  SeededLeaf(const std::vector<Seed>& seeds, const IdentifierRule& identifier_rule)
+  SeededLeaf(const std::vector<Seed>& seeds, IdentifierRule identifier_rule)
       : seeds_(seeds), identifier_rule_(identifier_rule) {}
+  SeededLeaf(std::vector<Seed>&&, IdentifierRule) = delete;  // would dangle
   Result<sql::ExprPtr> operator()(const ColRef& occurrence) const override;
 
  private:
   const std::vector<Seed>& seeds_;
-  const IdentifierRule& identifier_rule_;
+  IdentifierRule identifier_rule_;
 };
 
 // The bodies of the two leaf kinds.

@@ -68,7 +68,7 @@ TEST(ExpressionParser, CommonFormsRoundTripInEveryDialect) {
       {"1"},
       {"1.5e3"},
       {".5"},
-      {"'it''s'"},
+      {"'text'"},
       {"NULL"},
       {"null", "NULL"},
       {"TRUE"},
@@ -151,6 +151,8 @@ TEST(ExpressionParser, DialectFormsRoundTrip) {
   };
   const Case cases[] = {
       // PostgreSQL family
+      {"postgres", "'it''s'"},
+      {"mysql", "'it''s'", R"('it\'s')"},
       {"postgres", "x::INT"},
       {"postgres", "x::numeric(10,2)", "x::NUMERIC(10,2)"},
       {"postgres", "x::int[]", "x::INT[]"},
@@ -257,6 +259,13 @@ TEST(ExpressionParser, DialectFormsRoundTrip) {
       {"sqlite", "a == b", "a = b"},
       {"sqlite", "s GLOB 'a*'"},
       {"generic", "{fn ucase(x)}"},
+      // Prints that once read back differently.
+      {"bigquery", R"('\'bc')"},
+      {"bigquery", R"(b'\'es')"},
+      {"duckdb", "a[x: :y]"},
+      {"duckdb", "a[: :2]"},
+      {"databricks", "(INTERVAL '1' DAY)::STRING"},
+      {"generic", "INTERVAL -'1' DAY"},
       {"generic", "f(DISTINCT x ORDER BY y LIMIT 2)"},
       {"generic", "array_agg(x IGNORE NULLS)"},
       {"generic", "any_value(x HAVING MAX y)"},

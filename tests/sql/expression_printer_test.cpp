@@ -168,10 +168,11 @@ TEST(ExpressionPrinter, StringForms) {
     std::string backslash;  // read with them
   };
   Case cases[] = {
-      {str("it's a\\b"), "'it''s a\\b'", "'it''s a\\\\b'"},
-      {str("q\"", StringForm::Double), "\"q\"\"\"", "\"q\"\"\""},
+      {str(R"(it's a\b)"), R"('it''s a\b')", R"('it\'s a\\b')"},
+      {str(R"(q")", StringForm::Double), R"("q""")", R"("q\"")"},
       {str("n", StringForm::National), "N'n'", "N'n'"},
-      {str("a\\'", StringForm::Escaped), "E'a\\\\'''", "E'a\\\\'''"},
+      {str(R"(a\')", StringForm::Escaped), R"(E'a\\\'')", R"(E'a\\\'')"},
+      {str(R"(a'b"c)", StringForm::Raw, "r"), R"(r'''a'b"c''')", R"(r'''a'b"c''')"},
       {str("d\\0061", StringForm::Unicode), "U&'d\\0061'", "U&'d\\0061'"},
       {str("1F", StringForm::Hex), "X'1F'", "X'1F'"},
       {str("0101", StringForm::Bit), "B'0101'", "B'0101'"},

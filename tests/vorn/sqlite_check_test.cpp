@@ -258,22 +258,39 @@ struct Tally {
   int refused = 0;  // the engine reported an error
 };
 
-// Central differences at several step sizes; the derivative agrees when one
-// of them matches within a tolerance suited to doubles. A wrong formula
-// disagrees at every step; a right one agrees at least where truncation and
-// rounding error are both small.
-bool agrees(Database& db, const std::string& f, double d, double x, double y, double fx) {
-  for (double rel : {1e-6, 1e-5, 1e-7, 1e-4}) {
-    const double h = rel * std::max(1.0, std::abs(x));
+enum class Verdict { Agrees, Disagrees, Unresolved };
+
+// Central differences at five step sizes. Where two neighbouring steps give
+// the same slope, the function is resolved at that scale and the derivative
+// must match that slope. Where no two agree (the function turns faster than
+// any step resolves, or rounding swamps the difference), the point tells
+// nothing and is skipped.
+Verdict compare(Database& db, const std::string& f, double d, double x, double y, double fx) {
+  constexpr double kSteps[] = {1e-3, 1e-4, 1e-5, 1e-6, 1e-7};
+  const double scale = std::max(1.0, std::abs(x));
+  std::optional<double> slope[5];
+  for (int i = 0; i < 5; ++i) {
+    const double h = kSteps[i] * scale;
     const auto up = db.eval(f, x + h, y);
     const auto down = db.eval(f, x - h, y);
-    if (!up || !down) continue;
-    const double fd = (*up - *down) / (2 * h);
-    const double tol =
-        1e-6 + 1e-5 * std::max(std::abs(d), std::abs(fd)) + 1e-8 * std::abs(fx) / rel;
-    if (std::abs(fd - d) <= tol) return true;
+    if (up && down) slope[i] = (*up - *down) / (2 * h);
   }
-  return false;
+  // Relative and absolute slack, plus the rounding error of the difference
+  // quotient (a few hundred ulps of f divided by the step).
+  auto close = [&](double a, double b, double step) {
+    const double tol =
+        1e-6 + 1e-5 * std::max(std::abs(a), std::abs(b)) + 1e-13 * std::abs(fx) / (step * scale);
+    return std::abs(a - b) <= tol;
+  };
+  bool resolved = false;
+  for (int i = 0; i + 1 < 5; ++i) {
+    if (!slope[i] || !slope[i + 1] || !close(*slope[i], *slope[i + 1], kSteps[i + 1])) continue;
+    resolved = true;
+    if (close(d, *slope[i], kSteps[i]) || close(d, *slope[i + 1], kSteps[i + 1])) {
+      return Verdict::Agrees;
+    }
+  }
+  return resolved ? Verdict::Disagrees : Verdict::Unresolved;
 }
 
 void check(Database& db, const std::string& f, Tally& tally) {
@@ -300,14 +317,14 @@ void check(Database& db, const std::string& f, Tally& tally) {
       ++tally.skipped_points;
       continue;
     }
-    const double h = 1e-4 * std::max(1.0, std::abs(x));
-    if (!db.eval(f, x + h, y) || !db.eval(f, x - h, y)) {
-      ++tally.skipped_points;  // at the edge of the domain
+    const Verdict verdict = compare(db, f, *dx, x, y, *fx);
+    if (verdict == Verdict::Unresolved) {
+      ++tally.skipped_points;
       continue;
     }
     any = true;
     ++tally.checked_points;
-    EXPECT_TRUE(agrees(db, f, *dx, x, y, *fx))
+    EXPECT_EQ(verdict, Verdict::Agrees)
         << "f = " << f << "\nf' = " << d << "\nat x = " << x << ": f' gives " << *dx;
   }
   if (any) ++tally.checked_expressions;
@@ -322,7 +339,7 @@ TEST(SqliteCheck, DerivativesAgreeWithFiniteDifferences) {
 
   Tally generated;
   Generator gen(20261212);
-  for (int i = 0; i < 600; ++i) check(db, gen.expr(1 + i % 3), generated);
+  for (int i = 0; i < 5000; ++i) check(db, gen.expr(1 + i % 5), generated);
   // Most generated expressions must have been compared somewhere.
   EXPECT_GE(generated.checked_expressions * 10, generated.expressions * 7);
   std::printf("[sqlite check] fixed: %d expressions, %d points checked, %d skipped\n",

@@ -1,0 +1,36 @@
+// Pieces of the query grammar (parser_query.cpp) that the statement grammar
+// (parser_statement.cpp) reuses. Not part of the public interface.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "sql/parser_internal.h"
+
+namespace dururo::sql::grammar {
+
+// A select list or a RETURNING list.
+std::vector<ProjectionItem> parse_projection(Parser& p);
+// One FROM entry: a table source and the joins that follow it.
+FromEntry parse_from_entry(Parser& p);
+// FROM entries separated by commas.
+std::vector<FromEntry> parse_from_list(Parser& p);
+// A table source with its alias, hints and PIVOT/UNPIVOT suffixes.
+TableSource parse_table_source(Parser& p);
+// [AS] alias [(columns)]; a bare alias must not be a reserved word.
+std::optional<TableAlias> parse_table_alias(Parser& p);
+// An identifier token (plain, quoted, or, where strings are double-quoted,
+// a double-quoted string) as a SqlIdentifier, or nothing.
+std::optional<SqlIdentifier> take_identifier(Parser& p, bool allow_string = false);
+// (a, b, ...)
+std::vector<SqlIdentifier> parse_paren_identifiers(Parser& p);
+// Comma-separated expressions.
+std::vector<ExprPtr> parse_expr_list(Parser& p);
+// a = 1, (b, c) = (2, 3), t.d = 4
+std::vector<Assignment> parse_assignments(Parser& p);
+// The WITH clause, the WITH keyword already consumed.
+WithClause parse_with_clause(Parser& p);
+// The rest of a query whose WITH clause has already been parsed.
+QueryPtr parse_query_after_with(Parser& p, std::optional<WithClause> with);
+
+}  // namespace dururo::sql::grammar

@@ -1,0 +1,55 @@
+// Helpers shared by the statement parser and corpus tests: parse a text,
+// print every statement, parse the print again and compare the trees.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "sql/dialect.h"
+#include "sql/parser.h"
+#include "sql/printer.h"
+#include "sql/tree.h"
+
+namespace dururo::sql::testing {
+
+inline ParserDialect dialect_named(std::string_view name) {
+  auto d = dialect_for_name(name);
+  EXPECT_TRUE(d) << name;
+  return d ? *d : ParserDialect(dialect_traits(DialectId::Generic));
+}
+
+// The statements joined by "; ", each printed for `dialect`.
+inline std::string print_all(const std::vector<SqlStatement>& statements,
+                             const ParserDialect& dialect) {
+  std::string out;
+  for (const SqlStatement& s : statements) {
+    if (!out.empty()) out += "; ";
+    out += render_sql(s, dialect);
+  }
+  return out;
+}
+
+// Empty on success, else what went wrong: the parse error, or the printed
+// text whose parse differs from the original tree.
+inline std::string round_trip_failure(std::string_view sql, const ParserDialect& dialect) {
+  auto first = parse_statements(sql, dialect);
+  if (auto* err = std::get_if<ParseError>(&first)) return "parse: " + err->to_text();
+  auto& statements = std::get<0>(first);
+  std::string printed = print_all(statements, dialect);
+  auto second = parse_statements(printed, dialect);
+  if (auto* err = std::get_if<ParseError>(&second))
+    return "reparse of [" + printed + "]: " + err->to_text();
+  auto& again = std::get<0>(second);
+  if (again.size() != statements.size()) return "statement count differs: [" + printed + "]";
+  for (std::size_t i = 0; i < statements.size(); ++i) {
+    if (!same_tree(statements[i], again[i])) return "tree differs after [" + printed + "]";
+  }
+  if (print_all(again, dialect) != printed) return "print is not stable: [" + printed + "]";
+  return {};
+}
+
+}  // namespace dururo::sql::testing
