@@ -706,6 +706,8 @@ enum class JoinKind : std::uint8_t {
   LeftSemi, RightSemi, LeftAnti, RightAnti, Semi, Anti,
   AsOf,
   Comma,       // not used in JoinEntry: FROM a, b makes two FromEntries
+  AsOfLeft,    // ASOF LEFT JOIN (DuckDB)
+  Positional,  // POSITIONAL JOIN (DuckDB)
 };
 
 enum class JoinConstraintKind : std::uint8_t { None, On, Using, Natural };

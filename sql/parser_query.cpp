@@ -52,7 +52,9 @@ bool is_clause_word(const Parser& p, std::size_t n) {
   if (t.qualify && ascii_iequals(text, "QUALIFY")) return true;
   if (t.pivot && (ascii_iequals(text, "PIVOT") || ascii_iequals(text, "UNPIVOT"))) return true;
   // Words that start a clause only together with what follows them.
-  if (p.peek_any_keyword({"SEMI", "ANTI", "ASOF"}, n) && p.peek_keyword("JOIN", n + 1)) return true;
+  if (p.peek_any_keyword({"SEMI", "ANTI", "ASOF", "POSITIONAL"}, n) && p.peek_keyword("JOIN", n + 1))
+    return true;
+  if (p.peek_keyword("ASOF", n) && p.peek_keyword("LEFT", n + 1)) return true;
   if (p.peek_any_keyword({"USE", "FORCE", "IGNORE"}, n) &&
       p.peek_any_keyword({"INDEX", "KEY"}, n + 1))
     return true;
@@ -469,6 +471,8 @@ class QueryGrammar {
       if (p.consume_keywords({"SEMI", "JOIN"})) return JoinKind::Semi;
       if (p.consume_keywords({"ANTI", "JOIN"})) return JoinKind::Anti;
       if (p.consume_keywords({"ASOF", "JOIN"})) return JoinKind::AsOf;
+      if (p.consume_keywords({"ASOF", "LEFT", "JOIN"})) return JoinKind::AsOfLeft;
+      if (p.consume_keywords({"POSITIONAL", "JOIN"})) return JoinKind::Positional;
     }
     if (natural) p.fail_expected("JOIN after NATURAL");
     p.rewind(start);
@@ -486,7 +490,8 @@ class QueryGrammar {
       if (natural) {
         j.constraint = JoinConstraintKind::Natural;
       } else {
-        if (j.kind == JoinKind::AsOf && p.consume_keyword("MATCH_CONDITION")) {
+        if ((j.kind == JoinKind::AsOf || j.kind == JoinKind::AsOfLeft) &&
+            p.consume_keyword("MATCH_CONDITION")) {
           p.expect_kind(TokenKind::LParen, "(");
           j.match_condition = p.parse_expr();
           p.expect_kind(TokenKind::RParen, ")");

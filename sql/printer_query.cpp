@@ -34,6 +34,8 @@ std::string_view join_words(JoinKind kind) {
     case JoinKind::Anti: return "ANTI JOIN";
     case JoinKind::AsOf: return "ASOF JOIN";
     case JoinKind::Comma: return ",";
+    case JoinKind::AsOfLeft: return "ASOF LEFT JOIN";
+    case JoinKind::Positional: return "POSITIONAL JOIN";
   }
   return "JOIN";
 }

@@ -59,6 +59,18 @@ def unresolved(shown):
 
 
 class DialectTest(unittest.TestCase):
+    def test_identifier_rule_of_every_dialect(self):
+        for name, expected in DIALECT_RULES:
+            with self.subTest(name):
+                q = "`" if name.lower() in BACKQUOTED else '"'
+                got = tuple(
+                    dururo.differentiate_sql(expr, "x", name)
+                    for expr in (f"{q}X{q}", "X", f"{q}x{q}")
+                )
+                self.assertEqual(got, expected)
+                # Passed by keyword it is the same argument.
+                self.assertEqual(dururo.differentiate_sql("X", "x", dialect=name), got[1])
+
     def test_refused_names(self):
         cases = [
             ("", unknown('""')),

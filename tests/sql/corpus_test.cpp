@@ -1,11 +1,11 @@
 // The TPC-H and TPC-DS queries of the shared corpus parse under every
-// dialect whose syntax they fit, and print back to text that parses to the
-// same tree.
+// dialect and print back to text that parses to the same tree. (The grammar
+// takes every dialect's spelling of the constructs these queries use, LIMIT
+// in Oracle and T-SQL included, so no dialect is excused.)
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <optional>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -67,24 +67,6 @@ std::vector<CorpusQuery> load_corpus() {
   return out;
 }
 
-struct Expected {
-  const char* dialect;
-  const char* query;
-  const char* reason;
-};
-
-// Genuine incompatibilities: the query uses syntax the dialect does not
-// have.
-const Expected kIncompatible[] = {
-    {"", "", ""},
-};
-
-bool expected_failure(std::string_view dialect, const std::string& query) {
-  for (const Expected& e : kIncompatible)
-    if (dialect == e.dialect && query == e.query) return true;
-  return false;
-}
-
 TEST(Corpus, EveryQueryParsesAndRoundTripsInEveryDialect) {
   std::vector<CorpusQuery> corpus = load_corpus();
   if (corpus.empty()) GTEST_SKIP() << "no corpus at " << DURURO_CORPUS_DIR;
@@ -97,10 +79,6 @@ TEST(Corpus, EveryQueryParsesAndRoundTripsInEveryDialect) {
     int passed = 0;
     for (const CorpusQuery& q : corpus) {
       std::string failure = testing::round_trip_failure(q.sql, dialect);
-      if (expected_failure(name, q.name)) {
-        EXPECT_NE(failure, "") << name << " " << q.name << " now parses: drop the exception";
-        continue;
-      }
       EXPECT_EQ(failure, "") << name << " " << q.name;
       if (failure.empty()) ++passed;
     }

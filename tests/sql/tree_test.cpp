@@ -424,6 +424,16 @@ void exercise_set_operation_chain() {
     query.body = std::make_unique<QueryBody>();
     query.body->node = std::move(combined);
   }
+  {
+    std::string text = "SELECT x";
+    for (std::size_t i = 1; i < kOperands; ++i) text += " UNION SELECT x";
+    auto parsed = parse_statements(text, *dialect_for_name("generic"));
+    ASSERT_TRUE(std::holds_alternative<std::vector<SqlStatement>>(parsed));
+    const auto& statements = std::get<std::vector<SqlStatement>>(parsed);
+    ASSERT_EQ(statements.size(), 1u);
+    EXPECT_TRUE(same_tree(statement, statements[0]));
+    EXPECT_TRUE(render_sql(statement) == text);
+  }
   SqlStatement copy = deep_copy(statement);
   EXPECT_TRUE(same_tree(statement, copy));
   CountColumns count;

@@ -287,24 +287,11 @@ TEST(Derivative, SharesNoNodeWithItsInput) {
   EXPECT_EQ(print(*d.value()), text);
 }
 
-TEST(Derivative, DifferentiatesAMillionTermChain) {
-  std::string text = "x";
-  for (int i = 1; i < 1'000'000; ++i) text += " + x";
-  const sql::ExprPtr e = parse(text);
-  const ColRef var{sql::SqlIdentifier{"x", sql::QuoteMark::None, {}}, std::nullopt};
-  const IdentifierRule rule = IdentifierRule::FoldLower;
-  const VariableLeaf leaf(var, rule);
-  const RuleRegistry registry = default_registry();
-  auto d = differentiate_expr(*e, leaf, registry);
-  ASSERT_TRUE(d.ok());
-  const std::string printed = print(*d.value());
-  EXPECT_EQ(printed.size(), 1'000'000 * 6 - 3);
-  EXPECT_EQ(printed.substr(0, 15), "1.0 + 1.0 + 1.0");
-}
-
 TEST(Derivative, DifferentiatesADeepHandBuiltTree) {
   // Nesting the parser would refuse: a right-deep chain and nested minus
-  // signs, 200,000 levels each, differentiated on a grown stack.
+  // signs, 200,000 levels each, differentiated on a grown stack. (The
+  // million-term left-deep chain goes through differentiate_sql in the
+  // engine's own test.)
   constexpr int kDepth = 200'000;
   auto col = [] { return sql::make_expr(sql::PlainColumn{{"x", sql::QuoteMark::None, {}}}); };
   sql::ExprPtr right = col();
