@@ -101,6 +101,24 @@ TEST(ExpressionPrinter, EngineForms) {
       "CAST(y AS DOUBLE) / (y * y)");
   cases.emplace_back(neg(call("sin", exprs(col("x")))), "-sin(x)");
   cases.emplace_back(neg(num("1.0")), "-1.0");
+  // Worked derivatives as the engine builds them.
+  cases.emplace_back(bin(cast(neg(col("y")), type("DOUBLE")), IO::Divide,
+                         paren(bin(col("x"), IO::Multiply, col("x")))),
+                     "CAST(-y AS DOUBLE) / (x * x)");
+  cases.emplace_back(
+      bin(cast(bin(paren(bin(col("x"), IO::Plus, num("1"))), IO::Minus, col("x")), type("DOUBLE")),
+          IO::Divide,
+          paren(bin(paren(bin(col("x"), IO::Plus, num("1"))), IO::Multiply,
+                    paren(bin(col("x"), IO::Plus, num("1")))))),
+      "CAST((x + 1) - x AS DOUBLE) / ((x + 1) * (x + 1))");
+  cases.emplace_back(bin(neg(call("sin", exprs(bin(col("x"), IO::Multiply, col("x"))))),
+                         IO::Multiply, paren(bin(col("x"), IO::Plus, col("x")))),
+                     "-sin(x * x) * (x + x)");
+  cases.emplace_back(bin(num("0.5"), IO::Multiply, call("power", exprs(col("x"), neg(num("0.5"))))),
+                     "0.5 * power(x, -0.5)");
+  cases.emplace_back(
+      bin(bin(col("x"), IO::Plus, col("x")), IO::Minus, paren(bin(col("x"), IO::Plus, col("x")))),
+      "x + x - (x + x)");
   cases.emplace_back(neg(paren(bin(col("x"), IO::Plus, col("y")))), "-(x + y)");
   cases.emplace_back(call("power", exprs(col("x"), num("2.0"))), "power(x, 2.0)");
   cases.emplace_back(bin(bin(col("a"), IO::Minus, col("b")), IO::Minus, col("c")), "a - b - c");
