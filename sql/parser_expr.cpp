@@ -546,37 +546,48 @@ class ExprGrammar {
       if (QueryPtr q = maybe_subquery()) {
         return make_expr(InSubquery{std::move(left), negated, std::move(q)}, p_.span_from(start));
       }
+      const std::size_t mark = p_.index();
       InList in;
-      in.expr = std::move(left);
       in.negated = negated;
       if (!p_.peek_kind(TokenKind::RParen)) in.list = expr_list();
+      if (in.list.size() == 1) {
+        if (QueryPtr q = query_after(*in.list.front(), mark))
+          return make_expr(InSubquery{std::move(left), negated, std::move(q)}, p_.span_from(start));
+      }
+      in.expr = std::move(left);
       p_.expect_kind(TokenKind::RParen, ")");
       return make_expr(std::move(in), p_.span_from(start));
     });
   }
 
-  // A query right after an opening parenthesis, with its closing parenthesis
-  // consumed; null (cursor unchanged) when the text is not a query. A
-  // parenthesis that may open either a query or an expression, as in
-  // "((SELECT 1) + 1)", is first tried as a query.
+  // A query right after an opening parenthesis that holds SELECT or WITH
+  // directly, with its closing parenthesis consumed; null otherwise.
   QueryPtr maybe_subquery() {
-    if (p_.peek_any_keyword({"SELECT", "WITH"})) {
-      QueryPtr q = p_.parse_query();
-      p_.expect_kind(TokenKind::RParen, ")");
-      return q;
-    }
-    if (!p_.peek_kind(TokenKind::LParen)) return nullptr;
-    std::size_t n = 1;
-    while (p_.peek_kind(TokenKind::LParen, n)) ++n;
-    if (!p_.peek_any_keyword({"SELECT", "WITH", "VALUES"}, n)) return nullptr;
-    const std::size_t mark = p_.index();
-    try {
-      QueryPtr q = p_.parse_query();
-      if (p_.consume_kind(TokenKind::RParen)) return q;
-    } catch (const ParseFailure&) {
-    }
+    if (!p_.peek_any_keyword({"SELECT", "WITH"})) return nullptr;
+    QueryPtr q = p_.parse_query();
+    p_.expect_kind(TokenKind::RParen, ")");
+    return q;
+  }
+
+  // A parenthesis whose content starts with a parenthesised query is read as
+  // an expression first ("((SELECT 1) + 1)"). When that first expression is
+  // a subquery that goes on with a set operation or an ordering
+  // ("((SELECT 1) UNION (SELECT 2))"), the content is one query: it is read
+  // again from `mark`, just after the opening parenthesis, as a query, with
+  // its closing parenthesis. Null when the content is no such query. Each
+  // parenthesis is read at most twice, so nesting costs no backtracking
+  // beyond that.
+  QueryPtr query_after(const SqlExpression& first, std::size_t mark) {
+    const SqlExpression* e = &first;
+    while (auto* p = e->as<ParenExpression>()) e = p->inner.get();
+    if (!e || !e->is<SubqueryExpression>()) return nullptr;
+    if (!p_.peek_any_keyword(
+            {"UNION", "EXCEPT", "INTERSECT", "MINUS", "ORDER", "LIMIT", "OFFSET", "FETCH"}))
+      return nullptr;
     p_.rewind(mark);
-    return nullptr;
+    QueryPtr q = p_.parse_query();
+    p_.expect_kind(TokenKind::RParen, ")");
+    return q;
   }
 
   ExprPtr quantified(ExprPtr left, InfixOperator op, std::size_t start) {
@@ -595,8 +606,14 @@ class ExprGrammar {
     nested(p_, [&] {
       q.query = maybe_subquery();
       if (!q.query) {
+        const std::size_t mark = p_.index();
         q.right = expr();
-        p_.expect_kind(TokenKind::RParen, ")");
+        q.query = query_after(*q.right, mark);
+        if (q.query) {
+          q.right.reset();
+        } else {
+          p_.expect_kind(TokenKind::RParen, ")");
+        }
       }
     });
     return make_expr(std::move(q), p_.span_from(start));
@@ -790,7 +807,10 @@ class ExprGrammar {
     return nested(p_, [&]() -> ExprPtr {
       if (QueryPtr q = maybe_subquery())
         return make_expr(SubqueryExpression{std::move(q)}, p_.span_from(start));
+      const std::size_t mark = p_.index();
       ExprPtr first = expr();
+      if (QueryPtr q = query_after(*first, mark))
+        return make_expr(SubqueryExpression{std::move(q)}, p_.span_from(start));
       if (p_.consume_kind(TokenKind::Comma)) {
         TupleExpression tuple;
         tuple.items.push_back(std::move(first));

@@ -306,6 +306,16 @@ TEST(ExpressionParser, SubqueriesRoundTrip) {
   EXPECT_NE(parse_error("x IN (SELECT FROM)").find("Expected:"), std::string::npos);
 }
 
+TEST(ExpressionParser, ParenthesesBeforeQueriesDoNotBacktrackWithoutBound) {
+  // Each "((SELECT" may open a query or an expression; reading every one both
+  // ways would take some 2^20 attempts here before the error is found.
+  std::string text;
+  for (int i = 0; i < 20; ++i) text += "((SELECT ";
+  text += "x";
+  const std::string error = parse_error(text);
+  EXPECT_TRUE(error == "recursion limit exceeded" || error.find("Expected:") == 0) << error;
+}
+
 TEST(ExpressionParser, NumericTypeSpellingsPrintCanonically) {
   // Every numeric kind the engine recognises, as the printer writes it.
   const char* const kSpellings[] = {
