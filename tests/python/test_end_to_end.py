@@ -25,6 +25,7 @@ class ResultTest(unittest.TestCase):
                 "SELECT 'é',\n\t(1.0) /* (keep) */ ,  (x + x)AS Ü FROM t;",
             ),
             ("SELECT grad(grad(x * x, x), x) FROM t", "SELECT (1.0 + 1.0) FROM t"),
+            ("SELECT grad(x, x), 'a\x00b' FROM t", "SELECT (1.0), 'a\x00b' FROM t"),
         ]
         for sql, expected in cases:
             with self.subTest(sql=sql):

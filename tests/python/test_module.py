@@ -108,6 +108,17 @@ class ModuleSurfaceTest(unittest.TestCase):
         )
 
 
+class HiddenName(type):
+    def __getattribute__(cls, name):
+        if name == "__qualname__":
+            raise AttributeError(name)
+        return super().__getattribute__(name)
+
+
+class Nameless(metaclass=HiddenName):
+    pass
+
+
 class ArgumentErrorTest(unittest.TestCase):
     """Argument parsing and conversion, failing in the order they run."""
 
@@ -209,6 +220,12 @@ class ArgumentErrorTest(unittest.TestCase):
                 "'ArgumentErrorTest.Nested' object is not an instance of 'str'",
                 "sql",
             ),
+            # A type whose name cannot be read.
+            (
+                lambda: rewrite(Nameless()),
+                "'<failed to extract type name>' object is not an instance of 'str'",
+                "sql",
+            ),
         ]
         for call, message, parameter in cases:
             with self.subTest(message=message, parameter=parameter):
@@ -230,7 +247,8 @@ class ArgumentErrorTest(unittest.TestCase):
 
     def test_str_subclass_and_nul(self):
         class Text(str):
-            pass
+            def __str__(self):
+                return "SELECT grad(x, x)"
 
         text = "SELECT 'a\x00b' FROM t"
         self.assertEqual(dururo.rewrite_sql(Text(text), Text("generic")), text)
