@@ -30,8 +30,8 @@ ScopeAliases collect_text_aliases(const std::vector<sql::SqlStatement>& statemen
 }
 
 Result<RewriteOutcome> reprint_all(std::vector<sql::SqlStatement>& statements,
-                                   const ScopeAliases& aliases, IdentifierRule identifier_rule,
-                                   const Vorn& engine) {
+                                   const ScopeAliases& aliases, const sql::ParserDialect& dialect,
+                                   IdentifierRule identifier_rule, const Vorn& engine) {
   for (sql::SqlStatement& statement : statements) {
     MarkerRewriter rewriter(engine, aliases, identifier_rule);
     if (std::optional<EngineError> error = sql::rewrite_tree(statement, rewriter))
@@ -41,12 +41,12 @@ Result<RewriteOutcome> reprint_all(std::vector<sql::SqlStatement>& statements,
   outcome.kind = RewriteOutcome::Case::Rewritten;
   for (std::size_t i = 0; i < statements.size(); ++i) {
     if (i > 0) outcome.text += "; ";
-    outcome.text += sql::render_sql(statements[i]);
+    outcome.text += sql::render_sql(statements[i], dialect);
   }
   return outcome;
 }
 
-Result<RewriteOutcome> splice_path(std::string_view sql, const std::vector<MarkerSite>& sites,
+Result<RewriteOutcome> splice_path(std::string_view sql, std::vector<MarkerSite> sites,
                                    const ScopeAliases& aliases, const sql::ParserDialect& dialect,
                                    IdentifierRule identifier_rule, const Vorn& engine) {
   auto tokenized = sql::tokenize_located(sql, dialect);
@@ -77,16 +77,17 @@ Result<RewriteOutcome> splice_path(std::string_view sql, const std::vector<Marke
   outcome.kind = RewriteOutcome::Case::Edits;
   outcome.edits.reserve(sites.size());
   for (std::size_t i = 0; i < sites.size(); ++i) {
-    const MarkerSite& site = sites[i];
-    std::string replacement;
-    {
-      sql::ExprPtr copy = sql::clone(*site.call);
-      MarkerRewriter rewriter(engine, aliases, identifier_rule);
-      if (std::optional<EngineError> error = sql::rewrite_tree(*copy, rewriter))
-        return std::move(*error);
-      replacement = sql::render_sql(*copy);
-    }
+    // The site's call is already a private copy: it is rewritten in place,
+    // its kind read first.
+    MarkerSite& site = sites[i];
     const std::optional<MarkerKind> kind = marker_call_kind(*site.call);
+    MarkerRewriter rewriter(engine, aliases, identifier_rule);
+    if (std::optional<EngineError> error = sql::rewrite_tree(*site.call, rewriter))
+      return std::move(*error);
+    // Printed for the dialect the text is written in, so that string
+    // literals copied into the derivative read back as the same values.
+    std::string replacement = sql::render_sql(*site.call, dialect);
+    site.call.reset();
     if (!kind) return marker_kind_lost_error();
     if (!start_offsets[i]) return span_start_error();
     if (closes[i] == nullptr) return closing_paren_error();
@@ -112,9 +113,10 @@ Result<RewriteOutcome> rewrite_statements(std::string_view sql,
   if (collector.sites.empty()) return RewriteOutcome{};
 
   for (const MarkerSite& site : collector.sites) {
-    if (!site.span.complete()) return reprint_all(statements, aliases, identifier_rule, engine);
+    if (!site.span.complete())
+      return reprint_all(statements, aliases, dialect, identifier_rule, engine);
   }
-  return splice_path(sql, collector.sites, aliases, dialect, identifier_rule, engine);
+  return splice_path(sql, std::move(collector.sites), aliases, dialect, identifier_rule, engine);
 }
 
 Result<RewriteOutcome> rewrite_markers(std::string_view sql, const sql::ParserDialect& dialect,
@@ -142,10 +144,6 @@ Result<std::string> rewrite_text(std::string_view sql, const sql::ParserDialect&
   }
   return std::string(sql);
 }
-
-}  // namespace dururo::vorn
-
-namespace dururo::vorn {
 
 Result<std::string> Vorn::rewrite_sql(std::string_view sql,
                                       const sql::ParserDialect& dialect) const {
