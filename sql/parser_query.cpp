@@ -67,6 +67,9 @@ bool is_clause_word(const Parser& p, std::size_t n) {
   if (p.peek_any_keyword({"AT", "BEFORE"}, n) && p.peek_kind(TokenKind::LParen, n + 1)) return true;
   if (p.peek_keyword("LOCK", n) && p.peek_keyword("IN", n + 1)) return true;
   if (t.lateral_view && p.peek_keyword("LATERAL", n)) return true;
+  if (t.lateral_view && p.peek_any_keyword({"CLUSTER", "DISTRIBUTE", "SORT"}, n) &&
+      p.peek_keyword("BY", n + 1))
+    return true;
   return false;
 }
 
@@ -349,6 +352,14 @@ class QueryGrammar {
 
   void query_tail(QueryExpression& q) {
     if (p.consume_keywords({"ORDER", "BY"})) q.order_by = p.parse_order_by_list();
+    if (p.traits().lateral_view) {
+      if (p.consume_keywords({"CLUSTER", "BY"})) {
+        q.cluster_by = parse_expr_list(p);
+      } else {
+        if (p.consume_keywords({"DISTRIBUTE", "BY"})) q.distribute_by = parse_expr_list(p);
+        if (p.consume_keywords({"SORT", "BY"})) q.sort_by = p.parse_order_by_list();
+      }
+    }
     if (p.consume_keyword("LIMIT")) {
       limit_clause(q);
     } else if (p.consume_keyword("OFFSET")) {

@@ -145,6 +145,18 @@ class QueryPrinter {
       out_ += " ORDER BY ";
       append_order_by_items(out_, q.order_by, options_);
     }
+    if (!q.cluster_by.empty()) {
+      out_ += " CLUSTER BY ";
+      exprs(q.cluster_by);
+    }
+    if (!q.distribute_by.empty()) {
+      out_ += " DISTRIBUTE BY ";
+      exprs(q.distribute_by);
+    }
+    if (!q.sort_by.empty()) {
+      out_ += " SORT BY ";
+      append_order_by_items(out_, q.sort_by, options_);
+    }
     switch (q.limit_form) {
       case LimitForm::None:
         break;

@@ -163,6 +163,8 @@ const Case kForms[] = {
     {"hive", "INSERT OVERWRITE TABLE t PARTITION (ds = '2020', hr) SELECT a, b FROM u"},
     {"spark", "SELECT * FROM t LEFT SEMI JOIN u ON t.a = u.a LEFT ANTI JOIN v ON t.a = v.a"},
     {"spark", "SELECT explode(m) AS (k, v) FROM t"},
+    {"hive", "SELECT a, b FROM t DISTRIBUTE BY a SORT BY b DESC LIMIT 5"},
+    {"spark", "SELECT a FROM t CLUSTER BY a, b"},
     {"databricks", "SELECT * FROM t TIMESTAMP AS OF '2024-01-01'"},
     {"databricks", "SELECT * FROM t VERSION AS OF 3"},
     // oracle, teradata, redshift, clickhouse, ansi
@@ -288,6 +290,9 @@ TEST(StatementParser, MarkersInsideOtherStatementsAreRefused) {
       {"SELECT 1;\nALTER TABLE t ADD COLUMN d DOUBLE DEFAULT JVP (a, b, c)",
        "sql parser error: grad/jvp markers are not supported inside a ALTER TABLE statement at "
        "Line: 2, Column: 43"},
+      {"WITH c AS (SELECT x * x AS y FROM t) INSERT INTO u SELECT grad(y, x) FROM c",
+       "sql parser error: grad/jvp markers are not supported inside a WITH statement at Line: "
+       "1, Column: 59"},
       {"CREATE UNIQUE INDEX i ON t (\"grad\"(x, y))",
        "sql parser error: grad/jvp markers are not supported inside a CREATE UNIQUE INDEX "
        "statement at Line: 1, Column: 29"},
