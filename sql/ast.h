@@ -452,7 +452,8 @@ struct ArrayExpression {
   std::vector<ExprPtr> items;
   bool array_keyword = false;  // ARRAY[...] rather than [...]
   QueryPtr subquery;           // ARRAY(SELECT ...)
-  DURURO_PARTS(items, array_keyword, subquery)
+  std::optional<SqlType> type;  // ARRAY<INT64>[...] (the whole array type)
+  DURURO_PARTS(items, array_keyword, subquery, type)
 };
 
 struct SubscriptExpression {

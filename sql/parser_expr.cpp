@@ -565,7 +565,10 @@ class ExprGrammar {
       p_.expect_kind(TokenKind::RParen, ")");
       return q;
     }
-    if (!p_.peek_kind(TokenKind::LParen) || !p_.peek_query_start()) return nullptr;
+    if (!p_.peek_kind(TokenKind::LParen)) return nullptr;
+    std::size_t n = 1;
+    while (p_.peek_kind(TokenKind::LParen, n)) ++n;
+    if (!p_.peek_any_keyword({"SELECT", "WITH", "VALUES"}, n)) return nullptr;
     const std::size_t mark = p_.index();
     try {
       QueryPtr q = p_.parse_query();
@@ -891,6 +894,14 @@ class ExprGrammar {
         p_.next();
         p_.next();
         return nested(p_, [&] { return array_items(true, start); });
+      }
+      if (p_.peek_operator("<", 1)) {
+        // ARRAY<type>[...]
+        SqlType type = data_type(false);
+        p_.expect_kind(TokenKind::LBracket, "[");
+        ExprPtr e = nested(p_, [&] { return array_items(true, start); });
+        e->as<ArrayExpression>()->type = std::move(type);
+        return e;
       }
       if (call_follows && (p_.peek_keyword("SELECT", 2) || p_.peek_keyword("WITH", 2))) {
         p_.next();
@@ -1548,12 +1559,11 @@ class ExprGrammar {
   // TYPE 'text' for a type of the type table; null (cursor unchanged) when
   // the words do not form one.
   ExprPtr typed_literal() {
-    const std::string upper = ascii_upper(p_.peek().token.text);
-    if (!find_type_name(upper)) return nullptr;
-    const std::size_t start = p_.index();
     // The type's words come first (DOUBLE PRECISION, TIMESTAMP WITH TIME
     // ZONE); the string must follow them.
     if (!p_.peek_kind(TokenKind::String, 1) && !p_.peek_kind(TokenKind::Word, 1)) return nullptr;
+    if (!find_type_name(ascii_upper(p_.peek().token.text))) return nullptr;
+    const std::size_t start = p_.index();
     try {
       SqlType type = data_type();
       if (p_.peek_kind(TokenKind::String)) {
@@ -1569,16 +1579,18 @@ class ExprGrammar {
 
   // ---- data types
 
-  SqlType data_type() {
+  // `postfix_arrays`: whether "[]" after the type belongs to it (not so
+  // where an array literal follows the type).
+  SqlType data_type(bool postfix_arrays = true) {
     int pending_close = 0;
-    SqlType t = type_with_close(pending_close);
+    SqlType t = type_with_close(pending_close, postfix_arrays);
     if (pending_close > 0) p_.fail_expected("the end of the data type");
     return t;
   }
 
   // `pending_close` counts ">" already consumed as part of a ">>" token.
-  SqlType type_with_close(int& pending_close) {
-    return nested(p_, [&] { return type_inner(pending_close); });
+  SqlType type_with_close(int& pending_close, bool postfix_arrays = true) {
+    return nested(p_, [&] { return type_inner(pending_close, postfix_arrays); });
   }
 
   void expect_close_angle(int& pending_close) {
@@ -1594,7 +1606,13 @@ class ExprGrammar {
     p_.fail_expected(">");
   }
 
-  SqlType type_inner(int& pending_close) {
+  SqlType type_inner(int& pending_close, bool postfix_arrays) {
+    SqlType type = plain_or_composite(pending_close);
+    // After a ">>" that closed an enclosing type too, "[]" belongs to that one.
+    return postfix_arrays && pending_close == 0 ? postfix_array(std::move(type)) : type;
+  }
+
+  SqlType plain_or_composite(int& pending_close) {
     const LocatedToken& t = p_.peek();
     if (t.token.kind != TokenKind::Word && t.token.kind != TokenKind::QuotedIdentifier)
       p_.fail_expected("a data type");
@@ -1617,7 +1635,7 @@ class ExprGrammar {
             p_.fail_expected("<");
           }
           composite_elements(type, angle, pending_close);
-          return postfix_array(std::move(type));
+          return type;
         }
       }
       if (const TypeSpelling* s = find_type_name(upper)) {
@@ -1643,13 +1661,13 @@ class ExprGrammar {
             type.suffix = "WITH LOCAL TIME ZONE";
           }
         }
-        return postfix_array(std::move(type));
+        return type;
       }
     }
     type.shape = TypeShape::Custom;
     type.custom_name.parts_ = dotted_identifiers();
     type.params = type_params();
-    return postfix_array(std::move(type));
+    return type;
   }
 
   // After "<" or "(" of a composite type; consumes the closing mark.

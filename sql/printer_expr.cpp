@@ -859,7 +859,12 @@ class Printer {
       out_ += ')';
       return;
     }
-    out_ += n.array_keyword ? "ARRAY[" : "[";
+    if (n.type) {
+      append_type(out_, *n.type);
+      out_ += '[';
+    } else {
+      out_ += n.array_keyword ? "ARRAY[" : "[";
+    }
     list(n.items);
     out_ += ']';
   }

@@ -225,6 +225,8 @@ TEST(ExpressionParser, DialectFormsRoundTrip) {
       {"bigquery", "arr[OFFSET(1)]"},
       {"bigquery", "CAST(d AS STRING FORMAT 'YYYY' AT TIME ZONE 'UTC')"},
       {"bigquery", "[1, 2, 3]"},
+      {"bigquery", "ARRAY<INT64>[1, 2]"},
+      {"bigquery", "ARRAY<STRUCT<a INT64>>[]"},
       // DuckDB
       {"duckdb", "{'k': 1, 'j': [1, 2]}"},
       {"duckdb", "MAP {'k': 1}"},

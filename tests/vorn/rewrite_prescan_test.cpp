@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -77,6 +79,61 @@ TEST(SkipBlanksAndComments, StopsAtFirstSignificantByte) {
     EXPECT_EQ(skip_blanks_and_comments(c.text, c.from), c.expected)
         << testing::PrintToString(std::string(c.text));
   }
+}
+
+// Random texts built from the pieces that matter to the scan.
+std::string random_text(std::mt19937& rng, std::size_t pieces) {
+  static const std::string_view kPieces[] = {"grad", "JVP", "/*", "*/", "*", "/", "--",      "-",
+                                             "\n",   " ",   "\v", "(",  "x", "_", "\xC3\xA9"};
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(kPieces) - 1);
+  std::string text;
+  for (std::size_t i = 0; i < pieces; ++i) text += kPieces[pick(rng)];
+  return text;
+}
+
+// The pre-scan as plainly stated: every occurrence, one scan each.
+bool reference_has_marker_call(std::string_view sql) {
+  std::string lower(sql);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const std::string_view name : MARKER_NAMES) {
+    for (std::size_t p = lower.find(name); p != std::string::npos; p = lower.find(name, p + 1)) {
+      const bool word_start = p == 0 || !(std::isalnum(static_cast<unsigned char>(sql[p - 1])) ||
+                                          sql[p - 1] == '_' || sql[p - 1] == '.');
+      const std::size_t q = skip_blanks_and_comments(sql, p + name.size());
+      if (word_start && q < sql.size() && sql[q] == '(') return true;
+    }
+  }
+  return false;
+}
+
+TEST(SkipTable, AgreesWithTheScanAtEveryPosition) {
+  std::mt19937 rng(7);
+  for (int round = 0; round < 300; ++round) {
+    const std::string text = random_text(rng, round % 40);
+    const SkipTable table(text);
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+      ASSERT_EQ(table.skip(i), skip_blanks_and_comments(text, i))
+          << testing::PrintToString(text) << " at " << i;
+    }
+  }
+}
+
+TEST(HasMarkerCall, AgreesWithThePlainScanOnLongTexts) {
+  // Long texts make the pre-scan switch to the table part way through.
+  std::mt19937 rng(11);
+  for (int round = 0; round < 200; ++round) {
+    std::string text = random_text(rng, 2000);
+    for (char& c : text) {
+      if (c == '(' && rng() % 8 != 0) c = ')';  // keep true answers rare
+    }
+    ASSERT_EQ(has_marker_call(text), reference_has_marker_call(text))
+        << testing::PrintToString(text);
+  }
+  // Many names inside one unterminated comment, with a call at the very end.
+  std::string comment = "/*";
+  for (int i = 0; i < 50000; ++i) comment += " grad /*";
+  EXPECT_FALSE(has_marker_call(comment));
+  EXPECT_TRUE(has_marker_call(comment + " */ */ grad(x)"));
 }
 
 }  // namespace

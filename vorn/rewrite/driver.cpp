@@ -46,7 +46,7 @@ Result<RewriteOutcome> reprint_all(std::vector<sql::SqlStatement>& statements,
   return outcome;
 }
 
-Result<RewriteOutcome> splice_path(std::string_view sql, const std::vector<MarkerSite>& sites,
+Result<RewriteOutcome> splice_path(std::string_view sql, std::vector<MarkerSite> sites,
                                    const ScopeAliases& aliases, const sql::ParserDialect& dialect,
                                    IdentifierRule identifier_rule, const Vorn& engine) {
   auto tokenized = sql::tokenize_located(sql, dialect);
@@ -77,16 +77,15 @@ Result<RewriteOutcome> splice_path(std::string_view sql, const std::vector<Marke
   outcome.kind = RewriteOutcome::Case::Edits;
   outcome.edits.reserve(sites.size());
   for (std::size_t i = 0; i < sites.size(); ++i) {
-    const MarkerSite& site = sites[i];
-    std::string replacement;
-    {
-      sql::ExprPtr copy = sql::clone(*site.call);
-      MarkerRewriter rewriter(engine, aliases, identifier_rule);
-      if (std::optional<EngineError> error = sql::rewrite_tree(*copy, rewriter))
-        return std::move(*error);
-      replacement = sql::render_sql(*copy);
-    }
+    // The site's call is already a private copy: it is rewritten in place,
+    // its kind read first.
+    MarkerSite& site = sites[i];
     const std::optional<MarkerKind> kind = marker_call_kind(*site.call);
+    MarkerRewriter rewriter(engine, aliases, identifier_rule);
+    if (std::optional<EngineError> error = sql::rewrite_tree(*site.call, rewriter))
+      return std::move(*error);
+    std::string replacement = sql::render_sql(*site.call);
+    site.call.reset();
     if (!kind) return marker_kind_lost_error();
     if (!start_offsets[i]) return span_start_error();
     if (closes[i] == nullptr) return closing_paren_error();
@@ -114,7 +113,7 @@ Result<RewriteOutcome> rewrite_statements(std::string_view sql,
   for (const MarkerSite& site : collector.sites) {
     if (!site.span.complete()) return reprint_all(statements, aliases, identifier_rule, engine);
   }
-  return splice_path(sql, collector.sites, aliases, dialect, identifier_rule, engine);
+  return splice_path(sql, std::move(collector.sites), aliases, dialect, identifier_rule, engine);
 }
 
 Result<RewriteOutcome> rewrite_markers(std::string_view sql, const sql::ParserDialect& dialect,
@@ -142,10 +141,6 @@ Result<std::string> rewrite_text(std::string_view sql, const sql::ParserDialect&
   }
   return std::string(sql);
 }
-
-}  // namespace dururo::vorn
-
-namespace dururo::vorn {
 
 Result<std::string> Vorn::rewrite_sql(std::string_view sql,
                                       const sql::ParserDialect& dialect) const {

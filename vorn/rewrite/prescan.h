@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace dururo::vorn {
 
@@ -20,5 +22,19 @@ bool has_marker_call(std::string_view sql);
 // the line feed, nesting "/* */") begins; the text's length when the text
 // ends first, also inside an unterminated comment.
 std::size_t skip_blanks_and_comments(std::string_view text, std::size_t position);
+
+// skip_blanks_and_comments for every start position of one text, built in
+// one pass from the end. The pre-scan switches to it when scanning after
+// many occurrences would read the same comments over and over (a long
+// comment full of marker names). Texts of 4 GiB and more are not supported.
+class SkipTable {
+ public:
+  explicit SkipTable(std::string_view text);
+  // skip_blanks_and_comments(text, position), for position <= text size.
+  std::size_t skip(std::size_t position) const { return top_[position]; }
+
+ private:
+  std::vector<std::uint32_t> top_;
+};
 
 }  // namespace dururo::vorn

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+
+#include "rewrite_support.h"
+#include "vorn/rewrite/scope_aliases.h"
+
+namespace dururo::vorn {
+namespace {
+
+using testing_support::parse_ok;
+
+using Names = std::set<std::string>;
+using Pairs = std::set<std::pair<std::string, std::string>>;
+
+// The aliases the driver records for the query and INSERT statements of `text`.
+std::pair<Names, Pairs> aliases_of(std::string_view text) {
+  ScopeAliases aliases;
+  for (const sql::SqlStatement& s : parse_ok(text)) {
+    if (const auto* q = std::get_if<sql::QueryStatement>(&s.node)) {
+      collect_scope_aliases(*q->query, std::nullopt, aliases);
+    } else if (const auto* i = std::get_if<sql::InsertStatement>(&s.node); i && i->source) {
+      collect_scope_aliases(*i->source, std::nullopt, aliases);
+    }
+  }
+  return {Names(aliases.computed.begin(), aliases.computed.end()),
+          Pairs(aliases.qualified.begin(), aliases.qualified.end())};
+}
+
+TEST(ScopeAliases, RecordsComputedAliasesWithTheirScopes) {
+  struct Case {
+    std::string_view sql;
+    Names computed;
+    Pairs qualified;
+  };
+  const Case cases[] = {
+      {"SELECT a AS b, (t.a) AS c, x + 1 AS d, +a AS e FROM t", {"d", "e"}, {}},
+      {"WITH C AS (SELECT a * b AS T FROM u) SELECT 1", {"t"}, {{"c", "t"}}},
+      {"SELECT * FROM (SELECT x * 2 AS y FROM t) AS D", {"y"}, {{"d", "y"}}},
+      {"SELECT * FROM (SELECT x * 2 AS y FROM t)", {"y"}, {}},
+      // A derived table inside a CTE is scoped by its own alias, or by none.
+      {"WITH c AS (SELECT * FROM (SELECT x * 2 AS y FROM t) AS d, (SELECT 1 AS z) ) SELECT 1",
+       {"y", "z"},
+       {{"d", "y"}}},
+      {"WITH c AS ((SELECT x * 2 AS y FROM t) UNION SELECT z + 1 AS w FROM u) SELECT 1",
+       {"y", "w"},
+       {{"c", "y"}, {"c", "w"}}},
+      {"WITH c(k) AS (SELECT x * 2 AS y FROM t) SELECT 1", {"y"}, {{"c", "y"}}},
+      {"SELECT * FROM t, LATERAL (SELECT x * 2 AS y) AS l", {"y"}, {{"l", "y"}}},
+      {"SELECT 1 FROM t JOIN (SELECT x * 2 AS y FROM u) AS j ON true", {"y"}, {{"j", "y"}}},
+      {"SELECT grad(x * x, x) AS dx FROM t", {"dx"}, {}},
+      // Subqueries inside expressions and nested joins are not visited.
+      {"SELECT a FROM t WHERE a IN (SELECT b + 1 AS c FROM u)", {}, {}},
+      {"SELECT (SELECT max(b) AS m FROM u) AS s FROM t", {"s"}, {}},
+      {"SELECT 1 FROM (t JOIN (SELECT x * 2 AS y FROM u) AS d ON true)", {}, {}},
+      {"SELECT x * 2 AS \"Total\", 1 AS total, 2 AS Gr\xC3\x96\xC3\x9F"
+       "e FROM t",
+       {"total",
+        "gr\xC3\x96\xC3\x9F"
+        "e"},
+       {}},
+      // One set for the whole text; INSERT sources count, other statements do not.
+      {"SELECT 1 AS a; INSERT INTO t SELECT 2 AS b; SELECT 3 AS a; "
+       "CREATE TABLE n AS SELECT 4 AS c; UPDATE t SET x = 1",
+       {"a", "b"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.sql));
+    const auto [computed, qualified] = aliases_of(c.sql);
+    EXPECT_EQ(computed, c.computed);
+    EXPECT_EQ(qualified, c.qualified);
+  }
+}
+
+TEST(ScopeAliases, LongSetOperationChainDoesNotRecurse) {
+  std::string text = "SELECT x + 0 AS a0 FROM t";
+  for (int i = 1; i < 20000; ++i) text += " UNION ALL SELECT x AS b FROM t";
+  text += " UNION ALL SELECT x + 1 AS z FROM t";
+  const auto [computed, qualified] = aliases_of(text);
+  EXPECT_EQ(computed, (Names{"a0", "z"}));
+  EXPECT_TRUE(qualified.empty());
+}
+
+}  // namespace
+}  // namespace dururo::vorn

@@ -1,0 +1,40 @@
+// Helpers shared by the marker-rewriting tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "sql/dialect.h"
+#include "sql/parser.h"
+#include "vorn/vorn.h"
+
+namespace dururo::vorn::testing_support {
+
+inline const sql::ParserDialect& generic_dialect() {
+  static const std::unique_ptr<sql::ParserDialect> dialect = sql::dialect_for_name("generic");
+  return *dialect;
+}
+
+inline std::vector<sql::SqlStatement> parse_ok(std::string_view text) {
+  auto parsed = sql::parse_statements(text, generic_dialect());
+  if (const auto* error = std::get_if<sql::ParseError>(&parsed)) {
+    ADD_FAILURE() << "parse of `" << text << "` failed: " << error->to_text();
+    return {};
+  }
+  return std::get<std::vector<sql::SqlStatement>>(std::move(parsed));
+}
+
+// rewrite_sql's text, or the error's text form.
+inline std::string rewrite_or_error(std::string_view text,
+                                    IdentifierRule rule = IdentifierRule::FoldLower) {
+  const Vorn engine = Vorn::create(rule);
+  Result<std::string> result = engine.rewrite_sql(text, generic_dialect());
+  return result ? result.value() : result.error().to_text();
+}
+
+}  // namespace dururo::vorn::testing_support
