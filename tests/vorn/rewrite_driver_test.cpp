@@ -63,6 +63,14 @@ TEST(RewriteSql, SplicesOutermostMarkersIntoTheText) {
   for (const Case& c : cases) EXPECT_EQ(rewrite_or_error(c.sql), c.expected) << c.sql;
 }
 
+TEST(RewriteSql, TangentsArePrintedForTheTextsDialect) {
+  // A backslash inside a MySQL string must stay escaped in the copy of the
+  // tangent, or the derivative would read back as a different string.
+  EXPECT_EQ(rewrite_or_error(R"(SELECT jvp(x, x, 'a\\b') FROM t)", IdentifierRule::CaseInsensitive,
+                             "mysql"),
+            R"(SELECT ('a\\b') FROM t)");
+}
+
 TEST(RewriteSql, ErrorsAcrossStatements) {
   // One alias set serves every statement of the text.
   EXPECT_EQ(rewrite_or_error("SELECT x * 2 AS y FROM t; SELECT grad(y * x, x) FROM t")
@@ -137,7 +145,6 @@ TEST(RewriteStatements, SpanPathGivesEditsInCollectionOrder) {
   EXPECT_EQ(edits[1].start, 33u);
   EXPECT_EQ(edits[1].end, 43u);
 }
-
 
 // The "sql" strings of a corpus file (JSON Lines with simple escapes).
 std::vector<std::string> corpus_texts(const std::string& file) {

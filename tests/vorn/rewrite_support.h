@@ -31,9 +31,11 @@ inline std::vector<sql::SqlStatement> parse_ok(std::string_view text) {
 
 // rewrite_sql's text, or the error's text form.
 inline std::string rewrite_or_error(std::string_view text,
-                                    IdentifierRule rule = IdentifierRule::FoldLower) {
+                                    IdentifierRule rule = IdentifierRule::FoldLower,
+                                    std::string_view dialect = "generic") {
   const Vorn engine = Vorn::create(rule);
-  Result<std::string> result = engine.rewrite_sql(text, generic_dialect());
+  const std::unique_ptr<sql::ParserDialect> parser_dialect = sql::dialect_for_name(dialect);
+  Result<std::string> result = engine.rewrite_sql(text, *parser_dialect);
   return result ? result.value() : result.error().to_text();
 }
 

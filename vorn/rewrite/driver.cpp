@@ -30,8 +30,8 @@ ScopeAliases collect_text_aliases(const std::vector<sql::SqlStatement>& statemen
 }
 
 Result<RewriteOutcome> reprint_all(std::vector<sql::SqlStatement>& statements,
-                                   const ScopeAliases& aliases, IdentifierRule identifier_rule,
-                                   const Vorn& engine) {
+                                   const ScopeAliases& aliases, const sql::ParserDialect& dialect,
+                                   IdentifierRule identifier_rule, const Vorn& engine) {
   for (sql::SqlStatement& statement : statements) {
     MarkerRewriter rewriter(engine, aliases, identifier_rule);
     if (std::optional<EngineError> error = sql::rewrite_tree(statement, rewriter))
@@ -41,7 +41,7 @@ Result<RewriteOutcome> reprint_all(std::vector<sql::SqlStatement>& statements,
   outcome.kind = RewriteOutcome::Case::Rewritten;
   for (std::size_t i = 0; i < statements.size(); ++i) {
     if (i > 0) outcome.text += "; ";
-    outcome.text += sql::render_sql(statements[i]);
+    outcome.text += sql::render_sql(statements[i], dialect);
   }
   return outcome;
 }
@@ -84,7 +84,9 @@ Result<RewriteOutcome> splice_path(std::string_view sql, std::vector<MarkerSite>
     MarkerRewriter rewriter(engine, aliases, identifier_rule);
     if (std::optional<EngineError> error = sql::rewrite_tree(*site.call, rewriter))
       return std::move(*error);
-    std::string replacement = sql::render_sql(*site.call);
+    // Printed for the dialect the text is written in, so that string
+    // literals copied into the derivative read back as the same values.
+    std::string replacement = sql::render_sql(*site.call, dialect);
     site.call.reset();
     if (!kind) return marker_kind_lost_error();
     if (!start_offsets[i]) return span_start_error();
@@ -111,7 +113,8 @@ Result<RewriteOutcome> rewrite_statements(std::string_view sql,
   if (collector.sites.empty()) return RewriteOutcome{};
 
   for (const MarkerSite& site : collector.sites) {
-    if (!site.span.complete()) return reprint_all(statements, aliases, identifier_rule, engine);
+    if (!site.span.complete())
+      return reprint_all(statements, aliases, dialect, identifier_rule, engine);
   }
   return splice_path(sql, std::move(collector.sites), aliases, dialect, identifier_rule, engine);
 }
