@@ -1118,14 +1118,15 @@ class ExprGrammar {
         p_.next();  // *
         return a;
       }
+      // "name = value" is not read as a named argument even where the
+      // dialect names procedure parameters so: in a call it is a comparison
+      // (IIF(a = 1, x, y)), and reading it otherwise would change the meaning.
       const DialectTraits& d = p_.traits();
       NamedArgOperator op = NamedArgOperator::None;
       if (d.named_args_arrow && p_.peek_operator("=>", 1)) {
         op = NamedArgOperator::RightArrow;
       } else if (d.named_args_colon_equals && p_.peek_operator(":=", 1)) {
         op = NamedArgOperator::ColonEquals;
-      } else if (d.named_args_equals && p_.peek_operator("=", 1)) {
-        op = NamedArgOperator::Equals;
       } else if (d.named_args_colon && p_.peek_operator(":", 1)) {
         op = NamedArgOperator::Colon;
       }

@@ -213,6 +213,8 @@ TEST(ExpressionParser, DialectFormsRoundTrip) {
       {"mssql", "N'text'"},
       {"mssql", "TRY_CAST(x AS INT)"},
       {"mssql", "@var + 1"},
+      {"mssql", "IIF(a = 1, x, y)"},
+      {"mssql", "f(o == x)", "f(o = x)"},
       // BigQuery
       {"bigquery", "SAFE_CAST(x AS INT64)"},
       {"bigquery", "CAST(x AS FLOAT64)"},
@@ -284,6 +286,24 @@ TEST(ExpressionParser, DialectFormsRoundTrip) {
       {"generic", "\"Quoted\"\"Name\"(x)"},
   };
   for (const Case& c : cases) round_trip(c.dialect, c.text, c.printed);
+}
+
+TEST(ExpressionParser, SubqueriesRoundTrip) {
+  const RoundTrip cases[] = {
+      {"(SELECT max(a) FROM t)"},     {"x IN (SELECT y FROM t WHERE z > 1)"},
+      {"x NOT IN (SELECT y FROM t)"}, {"x IN ((SELECT 1) UNION (SELECT 2))"},
+      {"EXISTS (SELECT 1 FROM t)"},   {"NOT EXISTS (SELECT 1 FROM t)"},
+      {"x = ANY (SELECT y FROM t)"},  {"x > ALL (SELECT y FROM t)"},
+      {"((SELECT 1) + 1) * 2"},       {"((SELECT 1))"},
+  };
+  for (const RoundTrip& c : cases) round_trip("generic", c.text, c.printed);
+  round_trip("bigquery", "ARRAY(SELECT x FROM t)", "");
+  ExprPtr e = parse("((SELECT 1) + 1)");
+  ASSERT_TRUE(e);
+  auto* sum = e->as<ParenExpression>()->inner->as<BinaryOperation>();
+  ASSERT_TRUE(sum);
+  EXPECT_TRUE(sum->left->is<SubqueryExpression>());
+  EXPECT_NE(parse_error("x IN (SELECT FROM)").find("Expected:"), std::string::npos);
 }
 
 TEST(ExpressionParser, NumericTypeSpellingsPrintCanonically) {
