@@ -88,9 +88,12 @@ class Outcome {
  public:
   Outcome(T value) : v_(std::in_place_index<0>, std::move(value)) {}
   Outcome(Error error) : v_(std::in_place_index<1>, std::move(error)) {}
-  Outcome(ErrorSet e) : v_(std::in_place_index<1>, Error(e)) {}
-  Outcome(LazyException e) : v_(std::in_place_index<1>, Error(std::move(e))) {}
-  Outcome(Fault e) : v_(std::in_place_index<1>, Error(std::move(e))) {}
+  // Built in place: a temporary Error here trips GCC's -Wmaybe-uninitialized
+  // under the sanitizers.
+  Outcome(ErrorSet e) : v_(std::in_place_index<1>, std::in_place_type<ErrorSet>, e) {}
+  Outcome(LazyException e)
+      : v_(std::in_place_index<1>, std::in_place_type<LazyException>, std::move(e)) {}
+  Outcome(Fault e) : v_(std::in_place_index<1>, std::in_place_type<Fault>, std::move(e)) {}
 
   bool ok() const { return v_.index() == 0; }
   T& value() & { return std::get<0>(v_); }

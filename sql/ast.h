@@ -880,13 +880,18 @@ struct QueryExpression {
   std::optional<WithClause> with;
   BodyPtr body;
   std::vector<OrderByItem> order_by;
+  // Hive and Spark: CLUSTER BY, or DISTRIBUTE BY and SORT BY.
+  std::vector<ExprPtr> cluster_by;
+  std::vector<ExprPtr> distribute_by;
+  std::vector<OrderByItem> sort_by;
   LimitForm limit_form = LimitForm::None;
   ExprPtr limit;
   ExprPtr offset;
   std::string offset_rows;  // "ROW" / "ROWS" after OFFSET ("" when absent)
   std::optional<FetchClause> fetch;
   std::vector<LockClause> locks;
-  DURURO_PARTS(with, body, order_by, limit_form, limit, offset, offset_rows, fetch, locks)
+  DURURO_PARTS(with, body, order_by, cluster_by, distribute_by, sort_by, limit_form, limit, offset,
+               offset_rows, fetch, locks)
 };
 
 // ================================================================ statements

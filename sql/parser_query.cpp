@@ -18,7 +18,9 @@ namespace dururo::sql {
 namespace grammar {
 namespace {
 
-const Token& tok(const Parser& p, std::size_t n = 0) { return p.peek(n).token; }
+const Token& tok(const Parser& p, std::size_t n = 0) {
+  return p.peek(n).token;
+}
 
 bool is_word(const Parser& p, std::size_t n = 0) {
   return p.peek_kind(TokenKind::Word, n);
@@ -34,12 +36,12 @@ std::string upper(std::string_view text) {
 // Words that end a select item or a table source, so that they are never
 // read as a bare alias.
 constexpr std::array<std::string_view, 41> kClauseWords = {
-    "FROM",     "WHERE",  "GROUP",   "HAVING",  "ORDER",     "LIMIT",     "OFFSET",
-    "FETCH",    "UNION",  "INTERSECT", "EXCEPT", "WINDOW",   "INTO",      "FOR",
-    "ON",       "USING",  "JOIN",    "INNER",   "LEFT",      "RIGHT",     "FULL",
-    "CROSS",    "NATURAL", "OUTER",  "AS",      "SELECT",    "WITH",      "VALUES",
-    "RETURNING", "SET",   "WHEN",    "THEN",    "ELSE",      "END",       "LATERAL",
-    "TABLESAMPLE", "AND", "OR",      "NOT",     "IS",        "BY",
+    "FROM",        "WHERE",   "GROUP",     "HAVING", "ORDER",  "LIMIT", "OFFSET",
+    "FETCH",       "UNION",   "INTERSECT", "EXCEPT", "WINDOW", "INTO",  "FOR",
+    "ON",          "USING",   "JOIN",      "INNER",  "LEFT",   "RIGHT", "FULL",
+    "CROSS",       "NATURAL", "OUTER",     "AS",     "SELECT", "WITH",  "VALUES",
+    "RETURNING",   "SET",     "WHEN",      "THEN",   "ELSE",   "END",   "LATERAL",
+    "TABLESAMPLE", "AND",     "OR",        "NOT",    "IS",     "BY",
 };
 
 bool is_clause_word(const Parser& p, std::size_t n) {
@@ -52,7 +54,8 @@ bool is_clause_word(const Parser& p, std::size_t n) {
   if (t.qualify && ascii_iequals(text, "QUALIFY")) return true;
   if (t.pivot && (ascii_iequals(text, "PIVOT") || ascii_iequals(text, "UNPIVOT"))) return true;
   // Words that start a clause only together with what follows them.
-  if (p.peek_any_keyword({"SEMI", "ANTI", "ASOF", "POSITIONAL"}, n) && p.peek_keyword("JOIN", n + 1))
+  if (p.peek_any_keyword({"SEMI", "ANTI", "ASOF", "POSITIONAL"}, n) &&
+      p.peek_keyword("JOIN", n + 1))
     return true;
   if (p.peek_keyword("ASOF", n) && p.peek_keyword("LEFT", n + 1)) return true;
   if (p.peek_any_keyword({"USE", "FORCE", "IGNORE"}, n) &&
@@ -64,6 +67,9 @@ bool is_clause_word(const Parser& p, std::size_t n) {
   if (p.peek_any_keyword({"AT", "BEFORE"}, n) && p.peek_kind(TokenKind::LParen, n + 1)) return true;
   if (p.peek_keyword("LOCK", n) && p.peek_keyword("IN", n + 1)) return true;
   if (t.lateral_view && p.peek_keyword("LATERAL", n)) return true;
+  if (t.lateral_view && p.peek_any_keyword({"CLUSTER", "DISTRIBUTE", "SORT"}, n) &&
+      p.peek_keyword("BY", n + 1))
+    return true;
   return false;
 }
 
@@ -102,9 +108,7 @@ class QueryGrammar {
 
   // ---------------------------------------------------------------- bodies
 
-  static int precedence(const Parser& p) {
-    return p.peek_keyword("INTERSECT") ? 2 : 1;
-  }
+  static int precedence(const Parser& p) { return p.peek_keyword("INTERSECT") ? 2 : 1; }
 
   BodyPtr set_operations(BodyPtr left, int min_prec) {
     while (peek_set_operator(p) && precedence(p) >= min_prec) {
@@ -206,7 +210,8 @@ class QueryGrammar {
         do s.windows.push_back(named_window());
         while (p.consume_kind(TokenKind::Comma));
       }
-      if (!s.qualify && p.traits().qualify && p.consume_keyword("QUALIFY")) s.qualify = p.parse_expr();
+      if (!s.qualify && p.traits().qualify && p.consume_keyword("QUALIFY"))
+        s.qualify = p.parse_expr();
     }
     return s;
   }
@@ -223,7 +228,7 @@ class QueryGrammar {
       const LocatedToken& t = p.next();
       LiteralValue value;
       value.kind = p.previous().token.kind == TokenKind::Number ? LiteralKind::Number
-                                                                 : LiteralKind::Placeholder;
+                                                                : LiteralKind::Placeholder;
       value.text = t.token.text;
       top.quantity = make_expr(std::move(value), t.span);
     } else {
@@ -288,9 +293,12 @@ class QueryGrammar {
     }
     do g.items.push_back(grouping_element());
     while (p.consume_kind(TokenKind::Comma));
-    if (p.consume_keywords({"WITH", "ROLLUP"})) g.modifier = "WITH ROLLUP";
-    else if (p.consume_keywords({"WITH", "CUBE"})) g.modifier = "WITH CUBE";
-    else if (p.consume_keywords({"WITH", "TOTALS"})) g.modifier = "WITH TOTALS";
+    if (p.consume_keywords({"WITH", "ROLLUP"}))
+      g.modifier = "WITH ROLLUP";
+    else if (p.consume_keywords({"WITH", "CUBE"}))
+      g.modifier = "WITH CUBE";
+    else if (p.consume_keywords({"WITH", "TOTALS"}))
+      g.modifier = "WITH TOTALS";
     return g;
   }
 
@@ -344,6 +352,14 @@ class QueryGrammar {
 
   void query_tail(QueryExpression& q) {
     if (p.consume_keywords({"ORDER", "BY"})) q.order_by = p.parse_order_by_list();
+    if (p.traits().lateral_view) {
+      if (p.consume_keywords({"CLUSTER", "BY"})) {
+        q.cluster_by = parse_expr_list(p);
+      } else {
+        if (p.consume_keywords({"DISTRIBUTE", "BY"})) q.distribute_by = parse_expr_list(p);
+        if (p.consume_keywords({"SORT", "BY"})) q.sort_by = p.parse_order_by_list();
+      }
+    }
     if (p.consume_keyword("LIMIT")) {
       limit_clause(q);
     } else if (p.consume_keyword("OFFSET")) {
@@ -390,40 +406,55 @@ class QueryGrammar {
   }
 
   void offset_rows(QueryExpression& q) {
-    if (p.consume_keyword("ROWS")) q.offset_rows = "ROWS";
-    else if (p.consume_keyword("ROW")) q.offset_rows = "ROW";
+    if (p.consume_keyword("ROWS"))
+      q.offset_rows = "ROWS";
+    else if (p.consume_keyword("ROW"))
+      q.offset_rows = "ROW";
   }
 
   FetchClause fetch_clause() {
     p.expect_keyword("FETCH");
     FetchClause f;
-    if (p.consume_keyword("NEXT")) f.first = false;
-    else p.expect_keyword("FIRST");
+    if (p.consume_keyword("NEXT"))
+      f.first = false;
+    else
+      p.expect_keyword("FIRST");
     if (!p.peek_any_keyword({"ROW", "ROWS"})) {
       f.quantity = p.parse_expr();
       f.percent = p.consume_keyword("PERCENT");
     }
-    if (p.consume_keyword("ROW")) f.rows = false;
-    else p.expect_keyword("ROWS");
-    if (p.consume_keywords({"WITH", "TIES"})) f.with_ties = true;
-    else p.expect_keyword("ONLY");
+    if (p.consume_keyword("ROW"))
+      f.rows = false;
+    else
+      p.expect_keyword("ROWS");
+    if (p.consume_keywords({"WITH", "TIES"}))
+      f.with_ties = true;
+    else
+      p.expect_keyword("ONLY");
     return f;
   }
 
   LockClause lock_clause() {
     p.expect_keyword("FOR");
     LockClause lock;
-    if (p.consume_keyword("UPDATE")) lock.words = "FOR UPDATE";
-    else if (p.consume_keyword("SHARE")) lock.words = "FOR SHARE";
-    else if (p.consume_keywords({"NO", "KEY", "UPDATE"})) lock.words = "FOR NO KEY UPDATE";
-    else if (p.consume_keywords({"KEY", "SHARE"})) lock.words = "FOR KEY SHARE";
-    else p.fail_expected("UPDATE or SHARE");
+    if (p.consume_keyword("UPDATE"))
+      lock.words = "FOR UPDATE";
+    else if (p.consume_keyword("SHARE"))
+      lock.words = "FOR SHARE";
+    else if (p.consume_keywords({"NO", "KEY", "UPDATE"}))
+      lock.words = "FOR NO KEY UPDATE";
+    else if (p.consume_keywords({"KEY", "SHARE"}))
+      lock.words = "FOR KEY SHARE";
+    else
+      p.fail_expected("UPDATE or SHARE");
     if (p.consume_keyword("OF")) {
       do lock.of.push_back(p.parse_object_name());
       while (p.consume_kind(TokenKind::Comma));
     }
-    if (p.consume_keyword("NOWAIT")) lock.wait = "NOWAIT";
-    else if (p.consume_keywords({"SKIP", "LOCKED"})) lock.wait = "SKIP LOCKED";
+    if (p.consume_keyword("NOWAIT"))
+      lock.wait = "NOWAIT";
+    else if (p.consume_keywords({"SKIP", "LOCKED"}))
+      lock.wait = "SKIP LOCKED";
     return lock;
   }
 
@@ -642,8 +673,7 @@ class QueryGrammar {
       if (!call || call->parameters || call->filter || call->null_treatment || call->over ||
           !call->within_group.empty() || call->odbc ||
           call->arguments.form != ArgumentsForm::List) {
-        p.fail("table function call expected at Line: " +
-               std::to_string(p.peek().span.start.line) +
+        p.fail("table function call expected at Line: " + std::to_string(p.peek().span.start.line) +
                ", Column: " + std::to_string(p.peek().span.start.column));
       }
       t.name.parts_ = std::move(call->name.parts_);
@@ -660,11 +690,16 @@ class QueryGrammar {
 
   std::optional<TimeTravel> time_travel() {
     TimeTravel tt;
-    if (p.consume_keywords({"FOR", "SYSTEM_TIME", "AS", "OF"})) tt.words = "FOR SYSTEM_TIME AS OF";
-    else if (p.consume_keywords({"FOR", "TIMESTAMP", "AS", "OF"})) tt.words = "FOR TIMESTAMP AS OF";
-    else if (p.consume_keywords({"FOR", "VERSION", "AS", "OF"})) tt.words = "FOR VERSION AS OF";
-    else if (p.consume_keywords({"TIMESTAMP", "AS", "OF"})) tt.words = "TIMESTAMP AS OF";
-    else if (p.consume_keywords({"VERSION", "AS", "OF"})) tt.words = "VERSION AS OF";
+    if (p.consume_keywords({"FOR", "SYSTEM_TIME", "AS", "OF"}))
+      tt.words = "FOR SYSTEM_TIME AS OF";
+    else if (p.consume_keywords({"FOR", "TIMESTAMP", "AS", "OF"}))
+      tt.words = "FOR TIMESTAMP AS OF";
+    else if (p.consume_keywords({"FOR", "VERSION", "AS", "OF"}))
+      tt.words = "FOR VERSION AS OF";
+    else if (p.consume_keywords({"TIMESTAMP", "AS", "OF"}))
+      tt.words = "TIMESTAMP AS OF";
+    else if (p.consume_keywords({"VERSION", "AS", "OF"}))
+      tt.words = "VERSION AS OF";
     else if (p.peek_any_keyword({"AT", "BEFORE"}) && p.peek_kind(TokenKind::LParen, 1) &&
              is_word(p, 2) && p.peek_operator("=>", 3)) {
       // Snowflake: AT (TIMESTAMP => expr)
@@ -693,9 +728,12 @@ class QueryGrammar {
                  p.peek_any_keyword({"INDEX", "KEY"}, 1)) {
         hint = upper(p.next().token.text);
         hint += " " + upper(p.next().token.text);
-        if (p.consume_keywords({"FOR", "JOIN"})) hint += " FOR JOIN";
-        else if (p.consume_keywords({"FOR", "ORDER", "BY"})) hint += " FOR ORDER BY";
-        else if (p.consume_keywords({"FOR", "GROUP", "BY"})) hint += " FOR GROUP BY";
+        if (p.consume_keywords({"FOR", "JOIN"}))
+          hint += " FOR JOIN";
+        else if (p.consume_keywords({"FOR", "ORDER", "BY"}))
+          hint += " FOR ORDER BY";
+        else if (p.consume_keywords({"FOR", "GROUP", "BY"}))
+          hint += " FOR GROUP BY";
       } else {
         return;
       }
@@ -747,8 +785,10 @@ class QueryGrammar {
     if (is_word(p) && !p.peek_kind(TokenKind::LParen)) s.method = upper(p.next().token.text);
     p.expect_kind(TokenKind::LParen, "(");
     s.quantity = p.parse_expr();
-    if (p.consume_keyword("PERCENT")) s.unit = "PERCENT";
-    else if (p.consume_keyword("ROWS")) s.unit = "ROWS";
+    if (p.consume_keyword("PERCENT"))
+      s.unit = "PERCENT";
+    else if (p.consume_keyword("ROWS"))
+      s.unit = "ROWS";
     p.expect_kind(TokenKind::RParen, ")");
     if (p.consume_keyword("REPEATABLE") || p.consume_keyword("SEED")) {
       p.expect_kind(TokenKind::LParen, "(");
@@ -782,8 +822,10 @@ class QueryGrammar {
         p.expect_keyword("UNPIVOT");
         auto unpivot = std::make_unique<UnpivotTable>();
         unpivot->source = std::move(source);
-        if (p.consume_keywords({"INCLUDE", "NULLS"})) unpivot->include_nulls = true;
-        else if (p.consume_keywords({"EXCLUDE", "NULLS"})) unpivot->include_nulls = false;
+        if (p.consume_keywords({"INCLUDE", "NULLS"}))
+          unpivot->include_nulls = true;
+        else if (p.consume_keywords({"EXCLUDE", "NULLS"}))
+          unpivot->include_nulls = false;
         p.expect_kind(TokenKind::LParen, "(");
         unpivot->value_columns = identifier_or_list();
         p.expect_keyword("FOR");
@@ -821,7 +863,6 @@ class QueryGrammar {
     out.push_back(std::move(*id));
     return out;
   }
-
 
  private:
   Parser& p;
@@ -1004,7 +1045,9 @@ std::vector<ProjectionItem> parse_projection(Parser& p) {
   return items;
 }
 
-FromEntry parse_from_entry(Parser& p) { return QueryGrammar(p).from_entry(); }
+FromEntry parse_from_entry(Parser& p) {
+  return QueryGrammar(p).from_entry();
+}
 
 std::vector<FromEntry> parse_from_list(Parser& p) {
   std::vector<FromEntry> out;
@@ -1013,7 +1056,9 @@ std::vector<FromEntry> parse_from_list(Parser& p) {
   return out;
 }
 
-TableSource parse_table_source(Parser& p) { return QueryGrammar(p).table_source(); }
+TableSource parse_table_source(Parser& p) {
+  return QueryGrammar(p).table_source();
+}
 
 std::optional<TableAlias> parse_table_alias(Parser& p) {
   TableAlias alias;
@@ -1042,8 +1087,10 @@ WithClause parse_with_clause(Parser& p) {
     entry.alias = std::move(*name);
     if (p.peek_kind(TokenKind::LParen)) entry.columns = parse_paren_identifiers(p);
     p.expect_keyword("AS");
-    if (p.consume_keywords({"NOT", "MATERIALIZED"})) entry.materialized = false;
-    else if (p.consume_keyword("MATERIALIZED")) entry.materialized = true;
+    if (p.consume_keywords({"NOT", "MATERIALIZED"}))
+      entry.materialized = false;
+    else if (p.consume_keyword("MATERIALIZED"))
+      entry.materialized = true;
     p.expect_kind(TokenKind::LParen, "(");
     entry.query = p.parse_query();
     p.expect_kind(TokenKind::RParen, ")");
@@ -1075,8 +1122,8 @@ bool Parser::peek_query_start() const {
   std::size_t n = 0;
   while (peek_kind(TokenKind::LParen, n)) ++n;
   return peek_keyword("SELECT", n) ||
-         (peek_keyword("WITH", n) && (peek_kind(TokenKind::Word, n + 1) ||
-                                      peek_kind(TokenKind::QuotedIdentifier, n + 1)));
+         (peek_keyword("WITH", n) &&
+          (peek_kind(TokenKind::Word, n + 1) || peek_kind(TokenKind::QuotedIdentifier, n + 1)));
 }
 
 }  // namespace dururo::sql

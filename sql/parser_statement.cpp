@@ -52,11 +52,11 @@ class OffsetCursor {
 
 // Words naming the kind of object after CREATE, DROP, ALTER and the like.
 constexpr std::string_view kObjectWords[] = {
-    "TABLE",    "VIEW",      "INDEX",    "FUNCTION", "PROCEDURE", "SCHEMA",   "DATABASE",
-    "SEQUENCE", "TRIGGER",   "TYPE",     "ROLE",     "USER",      "EXTENSION", "STAGE",
-    "DOMAIN",   "MACRO",     "POLICY",   "STREAM",   "TASK",      "WAREHOUSE", "RULE",
-    "AGGREGATE", "COLLATION", "SERVER",  "PUBLICATION", "SUBSCRIPTION", "TABLESPACE",
-    "MODEL",    "PIPE",      "SECRET",   "FORMAT",   "ACCOUNT",   "DICTIONARY", "EVENT",
+    "TABLE",     "VIEW",      "INDEX",  "FUNCTION",    "PROCEDURE",    "SCHEMA",     "DATABASE",
+    "SEQUENCE",  "TRIGGER",   "TYPE",   "ROLE",        "USER",         "EXTENSION",  "STAGE",
+    "DOMAIN",    "MACRO",     "POLICY", "STREAM",      "TASK",         "WAREHOUSE",  "RULE",
+    "AGGREGATE", "COLLATION", "SERVER", "PUBLICATION", "SUBSCRIPTION", "TABLESPACE", "MODEL",
+    "PIPE",      "SECRET",    "FORMAT", "ACCOUNT",     "DICTIONARY",   "EVENT",
 };
 
 bool is_object_word(std::string_view text) {
@@ -143,8 +143,10 @@ class StatementGrammar {
     for (auto word : {"LOW_PRIORITY", "DELAYED", "HIGH_PRIORITY", "IGNORE"}) {
       if (p.consume_keyword(word)) verb += std::string(" ") + word;
     }
-    if (p.consume_keyword("INTO")) verb += " INTO";
-    else if (p.consume_keyword("OVERWRITE")) verb += " OVERWRITE";
+    if (p.consume_keyword("INTO"))
+      verb += " INTO";
+    else if (p.consume_keyword("OVERWRITE"))
+      verb += " OVERWRITE";
     if (p.peek_keyword("TABLE") &&
         (p.peek_kind(TokenKind::Word, 1) || p.peek_kind(TokenKind::QuotedIdentifier, 1))) {
       p.next();
@@ -273,8 +275,10 @@ class StatementGrammar {
     } else {
       p.expect_keywords({"NOT", "MATCHED"});
       c.match = "NOT MATCHED";
-      if (p.consume_keywords({"BY", "SOURCE"})) c.match += " BY SOURCE";
-      else if (p.consume_keywords({"BY", "TARGET"})) c.match += " BY TARGET";
+      if (p.consume_keywords({"BY", "SOURCE"}))
+        c.match += " BY SOURCE";
+      else if (p.consume_keywords({"BY", "TARGET"}))
+        c.match += " BY TARGET";
     }
     if (p.consume_keyword("AND")) c.condition = p.parse_expr();
     p.expect_keyword("THEN");
@@ -404,8 +408,8 @@ class StatementGrammar {
     }
     if (!p.peek_any_keyword({"SELECT", "WITH", "VALUES", "INSERT", "REPLACE", "UPDATE", "DELETE",
                              "MERGE", "CREATE", "TABLE"}) &&
-        !(p.peek_kind(TokenKind::LParen) &&
-          (p.peek_any_keyword({"SELECT", "WITH", "VALUES"}, 1) || p.peek_kind(TokenKind::LParen, 1))))
+        !(p.peek_kind(TokenKind::LParen) && (p.peek_any_keyword({"SELECT", "WITH", "VALUES"}, 1) ||
+                                             p.peek_kind(TokenKind::LParen, 1))))
       return std::nullopt;
     std::size_t start = p.index();
     Parser::DepthGuard guard(p);
@@ -468,7 +472,9 @@ class StatementGrammar {
 
 }  // namespace
 
-SqlStatement Parser::parse_statement() { return StatementGrammar(*this).statement(); }
+SqlStatement Parser::parse_statement() {
+  return StatementGrammar(*this).statement();
+}
 
 std::vector<SqlStatement> Parser::parse_statement_list() {
   return StatementGrammar(*this).statement_list();

@@ -15,49 +15,80 @@ namespace {
 
 std::string_view join_words(JoinKind kind) {
   switch (kind) {
-    case JoinKind::Join: return "JOIN";
-    case JoinKind::Inner: return "INNER JOIN";
-    case JoinKind::Left: return "LEFT JOIN";
-    case JoinKind::LeftOuter: return "LEFT OUTER JOIN";
-    case JoinKind::Right: return "RIGHT JOIN";
-    case JoinKind::RightOuter: return "RIGHT OUTER JOIN";
-    case JoinKind::Full: return "FULL JOIN";
-    case JoinKind::FullOuter: return "FULL OUTER JOIN";
-    case JoinKind::Cross: return "CROSS JOIN";
-    case JoinKind::CrossApply: return "CROSS APPLY";
-    case JoinKind::OuterApply: return "OUTER APPLY";
-    case JoinKind::LeftSemi: return "LEFT SEMI JOIN";
-    case JoinKind::RightSemi: return "RIGHT SEMI JOIN";
-    case JoinKind::LeftAnti: return "LEFT ANTI JOIN";
-    case JoinKind::RightAnti: return "RIGHT ANTI JOIN";
-    case JoinKind::Semi: return "SEMI JOIN";
-    case JoinKind::Anti: return "ANTI JOIN";
-    case JoinKind::AsOf: return "ASOF JOIN";
-    case JoinKind::Comma: return ",";
-    case JoinKind::AsOfLeft: return "ASOF LEFT JOIN";
-    case JoinKind::Positional: return "POSITIONAL JOIN";
+    case JoinKind::Join:
+      return "JOIN";
+    case JoinKind::Inner:
+      return "INNER JOIN";
+    case JoinKind::Left:
+      return "LEFT JOIN";
+    case JoinKind::LeftOuter:
+      return "LEFT OUTER JOIN";
+    case JoinKind::Right:
+      return "RIGHT JOIN";
+    case JoinKind::RightOuter:
+      return "RIGHT OUTER JOIN";
+    case JoinKind::Full:
+      return "FULL JOIN";
+    case JoinKind::FullOuter:
+      return "FULL OUTER JOIN";
+    case JoinKind::Cross:
+      return "CROSS JOIN";
+    case JoinKind::CrossApply:
+      return "CROSS APPLY";
+    case JoinKind::OuterApply:
+      return "OUTER APPLY";
+    case JoinKind::LeftSemi:
+      return "LEFT SEMI JOIN";
+    case JoinKind::RightSemi:
+      return "RIGHT SEMI JOIN";
+    case JoinKind::LeftAnti:
+      return "LEFT ANTI JOIN";
+    case JoinKind::RightAnti:
+      return "RIGHT ANTI JOIN";
+    case JoinKind::Semi:
+      return "SEMI JOIN";
+    case JoinKind::Anti:
+      return "ANTI JOIN";
+    case JoinKind::AsOf:
+      return "ASOF JOIN";
+    case JoinKind::Comma:
+      return ",";
+    case JoinKind::AsOfLeft:
+      return "ASOF LEFT JOIN";
+    case JoinKind::Positional:
+      return "POSITIONAL JOIN";
   }
   return "JOIN";
 }
 
 std::string_view set_operator_word(SetOperator op) {
   switch (op) {
-    case SetOperator::Union: return "UNION";
-    case SetOperator::Intersect: return "INTERSECT";
-    case SetOperator::Except: return "EXCEPT";
-    case SetOperator::Minus: return "MINUS";
+    case SetOperator::Union:
+      return "UNION";
+    case SetOperator::Intersect:
+      return "INTERSECT";
+    case SetOperator::Except:
+      return "EXCEPT";
+    case SetOperator::Minus:
+      return "MINUS";
   }
   return "UNION";
 }
 
 std::string_view set_quantifier_words(SetOpQuantifier q) {
   switch (q) {
-    case SetOpQuantifier::None: return "";
-    case SetOpQuantifier::All: return " ALL";
-    case SetOpQuantifier::Distinct: return " DISTINCT";
-    case SetOpQuantifier::ByName: return " BY NAME";
-    case SetOpQuantifier::AllByName: return " ALL BY NAME";
-    case SetOpQuantifier::DistinctByName: return " DISTINCT BY NAME";
+    case SetOpQuantifier::None:
+      return "";
+    case SetOpQuantifier::All:
+      return " ALL";
+    case SetOpQuantifier::Distinct:
+      return " DISTINCT";
+    case SetOpQuantifier::ByName:
+      return " BY NAME";
+    case SetOpQuantifier::AllByName:
+      return " ALL BY NAME";
+    case SetOpQuantifier::DistinctByName:
+      return " DISTINCT BY NAME";
   }
   return "";
 }
@@ -114,13 +145,27 @@ class QueryPrinter {
       out_ += " ORDER BY ";
       append_order_by_items(out_, q.order_by, options_);
     }
+    if (!q.cluster_by.empty()) {
+      out_ += " CLUSTER BY ";
+      exprs(q.cluster_by);
+    }
+    if (!q.distribute_by.empty()) {
+      out_ += " DISTRIBUTE BY ";
+      exprs(q.distribute_by);
+    }
+    if (!q.sort_by.empty()) {
+      out_ += " SORT BY ";
+      append_order_by_items(out_, q.sort_by, options_);
+    }
     switch (q.limit_form) {
       case LimitForm::None:
         break;
       case LimitForm::LimitOffset:
         out_ += " LIMIT ";
-        if (q.limit) expr(q.limit);
-        else out_ += "ALL";
+        if (q.limit)
+          expr(q.limit);
+        else
+          out_ += "ALL";
         if (q.offset) offset(q);
         break;
       case LimitForm::LimitComma:
@@ -330,8 +375,10 @@ class QueryPrinter {
   void wildcard_options(const WildcardOptions& o) {
     if (!o.exclude.empty()) {
       out_ += " EXCLUDE ";
-      if (o.exclude_parenthesized) paren_identifiers(o.exclude);
-      else identifiers(o.exclude);
+      if (o.exclude_parenthesized)
+        paren_identifiers(o.exclude);
+      else
+        identifiers(o.exclude);
     }
     if (!o.except.empty()) {
       out_ += " EXCEPT ";
@@ -545,8 +592,10 @@ class QueryPrinter {
   }
 
   void identifier_or_list(const std::vector<SqlIdentifier>& ids) {
-    if (ids.size() == 1) identifier(ids[0]);
-    else paren_identifiers(ids);
+    if (ids.size() == 1)
+      identifier(ids[0]);
+    else
+      paren_identifiers(ids);
   }
 
   void pivot_values(const std::vector<PivotValue>& values) {
@@ -577,7 +626,8 @@ class QueryPrinter {
     if (!unpivot) return;
     table_source(unpivot->source);
     out_ += " UNPIVOT";
-    if (unpivot->include_nulls) out_ += *unpivot->include_nulls ? " INCLUDE NULLS" : " EXCLUDE NULLS";
+    if (unpivot->include_nulls)
+      out_ += *unpivot->include_nulls ? " INCLUDE NULLS" : " EXCLUDE NULLS";
     out_ += " (";
     identifier_or_list(unpivot->value_columns);
     out_ += " FOR ";

@@ -36,9 +36,15 @@ std::optional<std::string> sql_field(const std::string& line) {
     }
     if (++i >= line.size()) return std::nullopt;
     switch (line[i]) {
-      case 'n': out += '\n'; break;
-      case 't': out += '\t'; break;
-      case 'r': out += '\r'; break;
+      case 'n':
+        out += '\n';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case 'r':
+        out += '\r';
+        break;
       case 'u': {
         if (i + 4 >= line.size()) return std::nullopt;
         unsigned value = std::stoul(line.substr(i + 1, 4), nullptr, 16);
@@ -47,7 +53,9 @@ std::optional<std::string> sql_field(const std::string& line) {
         i += 4;
         break;
       }
-      default: out += line[i]; break;  // \" \\ \/
+      default:
+        out += line[i];
+        break;  // \" \\ \/
     }
   }
   return std::nullopt;
@@ -70,10 +78,9 @@ std::vector<CorpusQuery> load_corpus() {
 TEST(Corpus, EveryQueryParsesAndRoundTripsInEveryDialect) {
   std::vector<CorpusQuery> corpus = load_corpus();
   if (corpus.empty()) GTEST_SKIP() << "no corpus at " << DURURO_CORPUS_DIR;
-  const char* dialects[] = {"generic",  "postgres", "duckdb",     "ansi",     "snowflake",
-                            "oracle",   "mysql",    "sqlite",     "bigquery", "redshift",
-                            "hive",     "spark",    "databricks", "mssql",    "teradata",
-                            "clickhouse"};
+  const char* dialects[] = {
+      "generic",  "postgres", "duckdb", "ansi",  "snowflake",  "oracle", "mysql",    "sqlite",
+      "bigquery", "redshift", "hive",   "spark", "databricks", "mssql",  "teradata", "clickhouse"};
   for (const char* name : dialects) {
     ParserDialect dialect = testing::dialect_named(name);
     int passed = 0;

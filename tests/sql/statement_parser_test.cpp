@@ -51,27 +51,34 @@ const Case kForms[] = {
     // queries common to all
     {"generic", "SELECT a, b AS c, d e, t.* FROM t WHERE a > 1 ORDER BY a DESC NULLS LAST"},
     {"generic", "SELECT DISTINCT a FROM t GROUP BY a HAVING count(*) > 1"},
-    {"generic", "WITH RECURSIVE r (n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < 5) SELECT n FROM r"},
+    {"generic",
+     "WITH RECURSIVE r (n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < 5) SELECT n FROM "
+     "r"},
     {"generic", "WITH a AS (SELECT 1 AS x), b AS (SELECT x FROM a) SELECT * FROM b"},
     {"generic", "SELECT 1 UNION SELECT 2 INTERSECT SELECT 3 EXCEPT SELECT 4"},
     {"generic", "(SELECT a FROM t) UNION DISTINCT (SELECT a FROM u) ORDER BY 1 LIMIT 3"},
-    {"generic", "SELECT * FROM a INNER JOIN b ON a.id = b.id LEFT OUTER JOIN c USING (id) "
-                "RIGHT JOIN d ON true FULL OUTER JOIN e ON false CROSS JOIN f NATURAL JOIN g"},
+    {"generic",
+     "SELECT * FROM a INNER JOIN b ON a.id = b.id LEFT OUTER JOIN c USING (id) "
+     "RIGHT JOIN d ON true FULL OUTER JOIN e ON false CROSS JOIN f NATURAL JOIN g"},
     {"generic", "SELECT * FROM (SELECT 1 AS x) AS s (y), (VALUES (1, 2), (3, 4)) AS v (a, b)"},
-    {"generic", "SELECT * FROM (a JOIN b ON a.x = b.x) JOIN ((SELECT 1) AS c JOIN d ON true) ON true"},
+    {"generic",
+     "SELECT * FROM (a JOIN b ON a.x = b.x) JOIN ((SELECT 1) AS c JOIN d ON true) ON true"},
     {"generic", "SELECT * FROM ((SELECT 1) UNION (SELECT 2)) AS u"},
-    {"generic", "SELECT a FROM t GROUP BY ROLLUP (a, (b, c)), CUBE (d), GROUPING SETS ((a, b), a, ())"},
+    {"generic",
+     "SELECT a FROM t GROUP BY ROLLUP (a, (b, c)), CUBE (d), GROUPING SETS ((a, b), a, ())"},
     {"generic", "SELECT a, rank() OVER w FROM t WINDOW w AS (PARTITION BY b ORDER BY c)"},
     {"generic", "SELECT a FROM t LIMIT 10 OFFSET 5"},
     {"generic", "SELECT a FROM t ORDER BY a OFFSET 5 ROWS FETCH NEXT 10 ROWS ONLY"},
     {"generic", "SELECT a FROM t FETCH FIRST 3 ROWS WITH TIES"},
-    {"generic", "SELECT * FROM t WHERE EXISTS (SELECT 1 FROM u WHERE u.a = t.a) AND b IN (SELECT b FROM v)"},
+    {"generic",
+     "SELECT * FROM t WHERE EXISTS (SELECT 1 FROM u WHERE u.a = t.a) AND b IN (SELECT b FROM v)"},
     {"generic", "VALUES (1, 'a'), (2, 'b')"},
     {"generic", "SELECT 1; ; SELECT 2;"},
     {"generic", "SELECT ((SELECT 1) UNION (SELECT 2)) + ((SELECT 3) + 1) FROM t"},
     // postgres
     {"postgres", "SELECT DISTINCT ON (a, b) a, b, c FROM t ORDER BY a, b, c"},
-    {"postgres", "WITH w AS MATERIALIZED (SELECT 1), v AS NOT MATERIALIZED (SELECT 2) SELECT * FROM w, v"},
+    {"postgres",
+     "WITH w AS MATERIALIZED (SELECT 1), v AS NOT MATERIALIZED (SELECT 2) SELECT * FROM w, v"},
     {"postgres", "SELECT * FROM t, LATERAL (SELECT * FROM u WHERE u.a = t.a) AS l"},
     {"postgres", "SELECT * FROM generate_series(1, 10) AS g (n)"},
     {"postgres", "SELECT * FROM unnest(ARRAY[1, 2]) WITH ORDINALITY AS u (x, n)"},
@@ -81,14 +88,16 @@ const Case kForms[] = {
     {"postgres", "SELECT * FROM t FOR UPDATE OF t SKIP LOCKED"},
     {"postgres", "SELECT * FROM t FOR NO KEY UPDATE NOWAIT"},
     {"postgres", "TABLE t"},
-    {"postgres", "INSERT INTO t AS x (a, b) VALUES (1, 2), (3, 4) ON CONFLICT (a) DO UPDATE SET b = "
-                 "excluded.b WHERE x.b < 5 RETURNING *"},
+    {"postgres",
+     "INSERT INTO t AS x (a, b) VALUES (1, 2), (3, 4) ON CONFLICT (a) DO UPDATE SET b = "
+     "excluded.b WHERE x.b < 5 RETURNING *"},
     {"postgres", "INSERT INTO t SELECT * FROM u ON CONFLICT ON CONSTRAINT k DO NOTHING"},
     {"postgres", "INSERT INTO t DEFAULT VALUES RETURNING id"},
     {"postgres", "UPDATE t SET a = 1, (b, c) = (2, 3) FROM u WHERE t.id = u.id RETURNING t.a AS x"},
     {"postgres", "DELETE FROM t USING u WHERE t.id = u.id RETURNING *"},
-    {"postgres", "MERGE INTO t USING s ON t.id = s.id WHEN MATCHED AND s.d THEN DELETE WHEN MATCHED "
-                 "THEN UPDATE SET v = s.v WHEN NOT MATCHED THEN INSERT (id, v) VALUES (s.id, s.v)"},
+    {"postgres",
+     "MERGE INTO t USING s ON t.id = s.id WHEN MATCHED AND s.d THEN DELETE WHEN MATCHED "
+     "THEN UPDATE SET v = s.v WHEN NOT MATCHED THEN INSERT (id, v) VALUES (s.id, s.v)"},
     {"postgres", "CREATE TEMP TABLE IF NOT EXISTS t2 AS SELECT * FROM t"},
     {"postgres", "CREATE OR REPLACE VIEW v (a, b) AS SELECT 1, 2"},
     {"postgres", "CREATE MATERIALIZED VIEW mv AS SELECT a FROM t"},
@@ -115,6 +124,8 @@ const Case kForms[] = {
     {"mysql", "DELETE t, u FROM t JOIN u ON t.id = u.id WHERE t.a = 1"},
     {"mysql", "DELETE FROM t WHERE a = 1 ORDER BY b LIMIT 10"},
     {"mysql", "VALUES ROW(1, 2), ROW(3, 4)"},
+    // backslashes stay escaped in subqueries and statement clauses
+    {"mysql", "INSERT INTO t SELECT 'a\\\\b' FROM u WHERE x IN (SELECT 'c\\\\d')"},
     // sqlite
     {"sqlite", "INSERT OR REPLACE INTO t (a) VALUES (1)"},
     {"sqlite", "SELECT a FROM t LIMIT 3 OFFSET 1"},
@@ -135,21 +146,25 @@ const Case kForms[] = {
     {"snowflake", "SELECT a FROM t MINUS SELECT a FROM u"},
     {"snowflake", "SELECT * FROM t UNPIVOT INCLUDE NULLS (v FOR k IN (a, b))"},
     {"snowflake", "CREATE OR REPLACE TRANSIENT TABLE t AS SELECT 1 AS a"},
-    {"snowflake", "MERGE INTO t USING (SELECT * FROM s) AS src ON t.id = src.id WHEN NOT MATCHED "
-                  "THEN INSERT VALUES (src.id)"},
+    {"snowflake",
+     "MERGE INTO t USING (SELECT * FROM s) AS src ON t.id = src.id WHEN NOT MATCHED "
+     "THEN INSERT VALUES (src.id)"},
     // bigquery
     {"bigquery", "SELECT * EXCEPT (a) REPLACE (b * 2 AS b) FROM t"},
     {"bigquery", "SELECT x, off FROM UNNEST([1, 2]) AS x WITH OFFSET AS off"},
     {"bigquery", "SELECT * FROM t FOR SYSTEM_TIME AS OF CURRENT_TIMESTAMP()"},
     {"bigquery", "SELECT * FROM t TABLESAMPLE SYSTEM (10 PERCENT)"},
     {"bigquery", "DELETE t WHERE a = 1"},
-    {"bigquery", "MERGE t USING s ON t.id = s.id WHEN NOT MATCHED BY SOURCE THEN DELETE "
-                 "WHEN NOT MATCHED BY TARGET THEN INSERT ROW"},
+    {"bigquery",
+     "MERGE t USING s ON t.id = s.id WHEN NOT MATCHED BY SOURCE THEN DELETE "
+     "WHEN NOT MATCHED BY TARGET THEN INSERT ROW"},
     // hive, spark, databricks
     {"hive", "SELECT a, c FROM t LATERAL VIEW OUTER explode(b) x AS c"},
     {"hive", "INSERT OVERWRITE TABLE t PARTITION (ds = '2020', hr) SELECT a, b FROM u"},
     {"spark", "SELECT * FROM t LEFT SEMI JOIN u ON t.a = u.a LEFT ANTI JOIN v ON t.a = v.a"},
     {"spark", "SELECT explode(m) AS (k, v) FROM t"},
+    {"hive", "SELECT a, b FROM t DISTRIBUTE BY a SORT BY b DESC LIMIT 5"},
+    {"spark", "SELECT a FROM t CLUSTER BY a, b"},
     {"databricks", "SELECT * FROM t TIMESTAMP AS OF '2024-01-01'"},
     {"databricks", "SELECT * FROM t VERSION AS OF 3"},
     // oracle, teradata, redshift, clickhouse, ansi
@@ -185,7 +200,8 @@ TEST(StatementParser, IntersectBindsTighterThanUnionAndExcept) {
 
 TEST(StatementParser, ParenthesesInFromTellDerivedTablesFromNestedJoins) {
   auto s = parse_ok(
-      "SELECT * FROM ((SELECT 1) UNION (SELECT 2)) u, ((SELECT 3) AS a JOIN b ON true), ((SELECT 4))");
+      "SELECT * FROM ((SELECT 1) UNION (SELECT 2)) u, ((SELECT 3) AS a JOIN b ON true), ((SELECT "
+      "4))");
   ASSERT_EQ(s.size(), 1u);
   const auto& from = select_of(s[0]).from;
   ASSERT_EQ(from.size(), 3u);
@@ -274,6 +290,9 @@ TEST(StatementParser, MarkersInsideOtherStatementsAreRefused) {
       {"SELECT 1;\nALTER TABLE t ADD COLUMN d DOUBLE DEFAULT JVP (a, b, c)",
        "sql parser error: grad/jvp markers are not supported inside a ALTER TABLE statement at "
        "Line: 2, Column: 43"},
+      {"WITH c AS (SELECT x * x AS y FROM t) INSERT INTO u SELECT grad(y, x) FROM c",
+       "sql parser error: grad/jvp markers are not supported inside a WITH statement at Line: "
+       "1, Column: 59"},
       {"CREATE UNIQUE INDEX i ON t (\"grad\"(x, y))",
        "sql parser error: grad/jvp markers are not supported inside a CREATE UNIQUE INDEX "
        "statement at Line: 1, Column: 29"},
@@ -324,8 +343,8 @@ TEST(StatementParser, NestingPastTheLimitIsRefused) {
   derived += "t";
   for (int i = 0; i < 200; ++i) derived += ") AS x";
   EXPECT_EQ(parse_error(derived), "sql parser error: recursion limit exceeded");
-  std::string joins = "SELECT * FROM " + std::string(200, '(') + "a JOIN b ON true" +
-                      std::string(200, ')');
+  std::string joins =
+      "SELECT * FROM " + std::string(200, '(') + "a JOIN b ON true" + std::string(200, ')');
   EXPECT_EQ(parse_error(joins), "sql parser error: recursion limit exceeded");
   EXPECT_EQ(round_trip_failure(nested_subqueries(10), dialect_named("generic")), "");
 }
