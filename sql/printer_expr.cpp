@@ -762,7 +762,18 @@ class Printer {
   void visit(const CollateExpression& n) {
     child(n.expr.get());
     out_ += " COLLATE ";
-    append_identifiers(out_, n.collation.parts_);
+    for (std::size_t i = 0; i < n.collation.parts_.size(); ++i) {
+      const SqlIdentifier& part = n.collation.parts_[i];
+      if (i) out_ += '.';
+      if (part.quote == QuoteMark::Single) {
+        // A collation written as a string literal is quoted as one.
+        out_ += '\'';
+        append_quoted(out_, part.text, '\'', options_.backslash_escapes);
+        out_ += '\'';
+      } else {
+        identifier(part);
+      }
+    }
   }
   void visit(const AtTimeZone& n) {
     child(n.timestamp.get());
@@ -1030,9 +1041,11 @@ void append_type(std::string& out, const SqlType& type) {
       case TypeShape::Struct:
         out += type.name;
         out += type.angle_brackets ? '<' : '(';
+        if (type.angle_brackets && type.elements.empty()) out += ' ';  // "<>" reads as one token
         for (std::size_t i = 0; i < type.elements.size(); ++i) {
           if (i) out += ", ";
-          if (i < type.field_names.size() && !type.field_names[i].text.empty()) {
+          if (i < type.field_names.size() &&
+              (!type.field_names[i].text.empty() || type.field_names[i].quote != QuoteMark::None)) {
             append_identifier(out, type.field_names[i]);
             out += ' ';
           }

@@ -266,6 +266,9 @@ TEST(ExpressionParser, DialectFormsRoundTrip) {
       // Prints that once read back differently.
       {"bigquery", R"('\'bc')"},
       {"bigquery", R"(b'\'es')"},
+      {"bigquery", R"(s COLLATE '\'p')"},
+      {"bigquery", "STRUCT< >()"},
+      {"clickhouse", "CAST(x AS Tuple(`` Int32))"},
       {"duckdb", "a[x: :y]"},
       {"duckdb", "a[: :2]"},
       {"databricks", "(INTERVAL '1' DAY)::STRING"},
