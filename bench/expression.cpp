@@ -11,6 +11,7 @@
 #include "sql/dialect.h"
 #include "sql/parser.h"
 #include "sql/printer.h"
+#include "tests/support/corpus.h"
 
 namespace {
 
@@ -28,38 +29,6 @@ const char* const kTypical[] = {
     "EXTRACT(YEAR FROM o_orderdate) = 1995 OR substring(c_phone FROM 1 FOR 2) = '13'",
     "ln(x) * exp(-x * x / 2.0) / sqrt(2 * 3.141592653589793)",
 };
-
-// The "sql" field of one JSON line, with its common escapes decoded.
-std::string sql_field(const std::string& line) {
-  std::string out;
-  std::size_t k = line.find("\"sql\":");
-  if (k == std::string::npos) return out;
-  k = line.find('"', k + 6);
-  if (k == std::string::npos) return out;
-  for (++k; k < line.size() && line[k] != '"'; ++k) {
-    if (line[k] != '\\') {
-      out += line[k];
-      continue;
-    }
-    if (++k >= line.size()) break;
-    switch (line[k]) {
-      case 'n':
-        out += '\n';
-        break;
-      case 't':
-        out += '\t';
-        break;
-      case 'u':
-        out += ' ';
-        k += 4;
-        break;
-      default:
-        out += line[k];
-        break;
-    }
-  }
-  return out;
-}
 
 std::string lower(std::string s) {
   for (char& c : s)
@@ -117,13 +86,10 @@ std::vector<std::string> cut_expressions(const std::string& sql) {
 
 std::vector<std::string> corpus_expressions(const ParserDialect& dialect) {
   std::vector<std::string> texts;
-  for (const char* file : {"tpch.jsonl", "tpcds.jsonl"}) {
-    std::ifstream in(std::string(DURURO_CORPUS_DIR) + "/" + file);
-    for (std::string line; std::getline(in, line);) {
-      for (std::string& e : cut_expressions(sql_field(line))) {
-        if (std::holds_alternative<ExprPtr>(parse_one_expression(e, dialect)))
-          texts.push_back(std::move(e));
-      }
+  for (const std::string& sql : dururo::testing::load_corpus_texts()) {
+    for (std::string& e : cut_expressions(sql)) {
+      if (std::holds_alternative<ExprPtr>(parse_one_expression(e, dialect)))
+        texts.push_back(std::move(e));
     }
   }
   return texts;

@@ -8,60 +8,15 @@
 #include <vector>
 
 #include "sql/dialect.h"
+#include "tests/support/corpus.h"
 #include "vorn/vorn.h"
 
 namespace {
 
 using dururo::vorn::Vorn;
 
-// The "sql" string of one JSON Lines record (the corpus's simple escapes).
-std::string sql_field(const std::string& line) {
-  const std::string key = "\"sql\": \"";
-  std::size_t i = line.find(key);
-  if (i == std::string::npos) return {};
-  std::string out;
-  for (i += key.size(); i < line.size() && line[i] != '"'; ++i) {
-    if (line[i] != '\\' || i + 1 >= line.size()) {
-      out += line[i];
-      continue;
-    }
-    const char e = line[++i];
-    switch (e) {
-      case 'n': out += '\n'; break;
-      case 't': out += '\t'; break;
-      case 'r': out += '\r'; break;
-      case 'u': {
-        const unsigned cp = std::stoul(line.substr(i + 1, 4), nullptr, 16);
-        i += 4;
-        if (cp < 0x80) {
-          out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-          out += static_cast<char>(0xC0 | (cp >> 6));
-          out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-          out += static_cast<char>(0xE0 | (cp >> 12));
-          out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-          out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-        break;
-      }
-      default: out += e; break;
-    }
-  }
-  return out;
-}
-
 const std::vector<std::string>& corpus() {
-  static const std::vector<std::string> texts = [] {
-    std::vector<std::string> all;
-    for (const char* file : {"/tpch.jsonl", "/tpcds.jsonl"}) {
-      std::ifstream in(std::string(DURURO_CORPUS_DIR) + file);
-      for (std::string line; std::getline(in, line);) {
-        if (std::string sql = sql_field(line); !sql.empty()) all.push_back(std::move(sql));
-      }
-    }
-    return all;
-  }();
+  static const std::vector<std::string> texts = dururo::testing::load_corpus_texts();
   return texts;
 }
 

@@ -9,32 +9,16 @@
 #include "sql/dialect.h"
 #include "sql/parser.h"
 #include "sql/printer.h"
+#include "tests/support/corpus.h"
 
 namespace {
 
 using namespace dururo::sql;
 
-// The corpus queries as one text, statements separated by ";\n". Only the
-// JSON escapes the corpus uses are undone.
+// The corpus queries as one text, statements separated by ";\n".
 std::string corpus_text() {
   std::string text;
-  for (const char* file : {"tpch", "tpcds"}) {
-    std::ifstream in(std::string(DURURO_CORPUS_DIR) + "/" + file + ".jsonl");
-    std::string line;
-    while (std::getline(in, line)) {
-      const std::string key = "\"sql\": \"";
-      std::size_t i = line.find(key);
-      if (i == std::string::npos) continue;
-      for (i += key.size(); i < line.size() && line[i] != '"'; ++i) {
-        if (line[i] != '\\') {
-          text += line[i];
-        } else if (++i < line.size()) {
-          text += line[i] == 'n' ? '\n' : line[i] == 't' ? '\t' : line[i];
-        }
-      }
-      text += ";\n";
-    }
-  }
+  for (const std::string& sql : dururo::testing::load_corpus_texts()) (text += sql) += ";\n";
   return text;
 }
 

@@ -7,74 +7,14 @@
 
 #include "sql/dialect.h"
 #include "sql/token.h"
+#include "tests/support/corpus.h"
 
 namespace {
 
 using namespace dururo::sql;
 
-void append_utf8(std::string& out, unsigned cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-// The "sql" field of one JSON line, its string escapes decoded.
-std::string sql_field(const std::string& line) {
-  std::string out;
-  std::size_t k = line.find("\"sql\":");
-  if (k == std::string::npos) return out;
-  k = line.find('"', k + 6);
-  if (k == std::string::npos) return out;
-  for (++k; k < line.size() && line[k] != '"'; ++k) {
-    if (line[k] != '\\') {
-      out += line[k];
-      continue;
-    }
-    if (++k >= line.size()) break;
-    switch (line[k]) {
-      case 'n':
-        out += '\n';
-        break;
-      case 't':
-        out += '\t';
-        break;
-      case 'r':
-        out += '\r';
-        break;
-      case 'b':
-        out += '\b';
-        break;
-      case 'f':
-        out += '\f';
-        break;
-      case 'u':
-        if (k + 4 < line.size()) {
-          append_utf8(out, static_cast<unsigned>(std::stoul(line.substr(k + 1, 4), nullptr, 16)));
-          k += 4;
-        }
-        break;
-      default:
-        out += line[k];
-        break;
-    }
-  }
-  return out;
-}
-
 std::vector<std::string> corpus() {
-  std::vector<std::string> texts;
-  for (const char* file : {"tpch.jsonl", "tpcds.jsonl"}) {
-    std::ifstream in(std::string(DURURO_CORPUS_DIR) + "/" + file);
-    for (std::string line; std::getline(in, line);) texts.push_back(sql_field(line));
-  }
-  return texts;
+  return dururo::testing::load_corpus_texts();
 }
 
 void BM_TokenizeCorpus(benchmark::State& state) {

@@ -2,6 +2,8 @@
 // dialect and print back to text that parses to the same tree. (The grammar
 // takes every dialect's spelling of the constructs these queries use, LIMIT
 // in Oracle and T-SQL included, so no dialect is excused.)
+#include "tests/support/corpus.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -15,65 +17,8 @@
 namespace dururo::sql {
 namespace {
 
-struct CorpusQuery {
-  std::string name;  // "tpch-1", "tpcds-14"
-  std::string sql;
-};
-
-// The "sql" string of one JSON line, unescaped (the corpus writes only the
-// escapes below; \u escapes stand for characters below U+0080 here).
-std::optional<std::string> sql_field(const std::string& line) {
-  const std::string key = "\"sql\": \"";
-  std::size_t i = line.find(key);
-  if (i == std::string::npos) return std::nullopt;
-  std::string out;
-  for (i += key.size(); i < line.size(); ++i) {
-    char c = line[i];
-    if (c == '"') return out;
-    if (c != '\\') {
-      out += c;
-      continue;
-    }
-    if (++i >= line.size()) return std::nullopt;
-    switch (line[i]) {
-      case 'n':
-        out += '\n';
-        break;
-      case 't':
-        out += '\t';
-        break;
-      case 'r':
-        out += '\r';
-        break;
-      case 'u': {
-        if (i + 4 >= line.size()) return std::nullopt;
-        unsigned value = std::stoul(line.substr(i + 1, 4), nullptr, 16);
-        if (value >= 0x80) return std::nullopt;
-        out += static_cast<char>(value);
-        i += 4;
-        break;
-      }
-      default:
-        out += line[i];
-        break;  // \" \\ \/
-    }
-  }
-  return std::nullopt;
-}
-
-std::vector<CorpusQuery> load_corpus() {
-  std::vector<CorpusQuery> out;
-  for (const char* file : {"tpch", "tpcds"}) {
-    std::ifstream in(std::string(DURURO_CORPUS_DIR) + "/" + file + ".jsonl");
-    std::string line;
-    for (int n = 1; std::getline(in, line); ++n) {
-      auto sql = sql_field(line);
-      EXPECT_TRUE(sql) << file << " line " << n;
-      if (sql) out.push_back({std::string(file) + "-" + std::to_string(n), std::move(*sql)});
-    }
-  }
-  return out;
-}
+using dururo::testing::CorpusQuery;
+using dururo::testing::load_corpus;
 
 TEST(Corpus, EveryQueryParsesAndRoundTripsInEveryDialect) {
   std::vector<CorpusQuery> corpus = load_corpus();

@@ -7,6 +7,7 @@
 
 #include "sql/dialect.h"
 #include "sql/token.h"
+#include "tests/support/corpus.h"
 
 namespace dururo::sql {
 namespace {
@@ -362,56 +363,8 @@ void check_coverage(std::string_view sql, const ParserDialect& d) {
   ASSERT_EQ(location_to_offset(sql, at), sql.size());
 }
 
-// Minimal reader of the "sql" field of a JSON line.
-std::string sql_field(const std::string& line) {
-  std::string out;
-  std::size_t k = line.find("\"sql\": \"");
-  if (k == std::string::npos) return out;
-  for (k += 8; k < line.size() && line[k] != '"'; ++k) {
-    if (line[k] != '\\') {
-      out += line[k];
-      continue;
-    }
-    const char e = line[++k];
-    switch (e) {
-      case 'n':
-        out += '\n';
-        break;
-      case 't':
-        out += '\t';
-        break;
-      case 'r':
-        out += '\r';
-        break;
-      case 'u': {
-        const unsigned cp = std::stoul(line.substr(k + 1, 4), nullptr, 16);
-        k += 4;
-        if (cp < 0x80) {
-          out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-          out += static_cast<char>(0xC0 | (cp >> 6));
-          out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-          out += static_cast<char>(0xE0 | (cp >> 12));
-          out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-          out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-        break;
-      }
-      default:
-        out += e;
-        break;
-    }
-  }
-  return out;
-}
-
 TEST(Tokenizer, CorpusTokensCoverTheTextUnderEveryDialect) {
-  std::vector<std::string> texts;
-  for (const char* file : {"tpch.jsonl", "tpcds.jsonl"}) {
-    std::ifstream in(std::string(DURURO_CORPUS_DIR) + "/" + file);
-    for (std::string line; std::getline(in, line);) texts.push_back(sql_field(line));
-  }
+  std::vector<std::string> texts = dururo::testing::load_corpus_texts();
   if (texts.empty()) GTEST_SKIP() << "corpus not found";
   texts.push_back("SELECT 'é', \"ü\"\r\n\tFROM t -- ( x\n/* ) */ WHERE a->>'k' = $1");
   for (int i = 0; i <= static_cast<int>(DialectId::ClickHouse); ++i) {

@@ -10,6 +10,7 @@
 
 #include "rewrite_support.h"
 #include "sql/ast.h"
+#include "tests/support/corpus.h"
 #include "vorn/builders.h"
 #include "vorn/rewrite/driver.h"
 
@@ -146,31 +147,8 @@ TEST(RewriteStatements, SpanPathGivesEditsInCollectionOrder) {
   EXPECT_EQ(edits[1].end, 43u);
 }
 
-// The "sql" strings of a corpus file (JSON Lines with simple escapes).
-std::vector<std::string> corpus_texts(const std::string& file) {
-  std::vector<std::string> texts;
-  std::ifstream in(std::string(DURURO_CORPUS_DIR) + "/" + file);
-  for (std::string line; std::getline(in, line);) {
-    const std::string key = "\"sql\": \"";
-    std::size_t i = line.find(key);
-    if (i == std::string::npos) continue;
-    std::string sql;
-    for (i += key.size(); i < line.size() && line[i] != '"'; ++i) {
-      if (line[i] != '\\') {
-        sql += line[i];
-        continue;
-      }
-      const char e = line[++i];
-      sql += e == 'n' ? '\n' : e == 't' ? '\t' : e == 'r' ? '\r' : e;
-    }
-    texts.push_back(std::move(sql));
-  }
-  return texts;
-}
-
 TEST(RewriteSql, CorpusQueriesKeepEveryByteAroundAnInsertedMarker) {
-  std::vector<std::string> texts = corpus_texts("tpch.jsonl");
-  for (std::string& t : corpus_texts("tpcds.jsonl")) texts.push_back(std::move(t));
+  std::vector<std::string> texts = dururo::testing::load_corpus_texts();
   if (texts.empty()) GTEST_SKIP() << "corpus not found";
   for (const std::string& text : texts) {
     ASSERT_EQ(rewrite_or_error(text), text);

@@ -1,0 +1,130 @@
+// The shared benchmark corpus (TPC-H and TPC-DS queries, JSON Lines) for
+// tests and benchmarks. The files are read from DURURO_CORPUS_DIR; a missing
+// corpus gives an empty list, and callers skip.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dururo::testing {
+
+struct CorpusQuery {
+  std::string name;  // "tpch-1", "tpcds-14"
+  std::string sql;
+};
+
+inline void append_utf8(std::string& out, std::uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// The string value of `"field": "..."` in one JSON line, escapes decoded
+// (surrogate pairs included); none when the field is missing or malformed.
+inline std::optional<std::string> json_string_field(std::string_view line, std::string_view field) {
+  const std::string key = "\"" + std::string(field) + "\": \"";
+  std::size_t i = line.find(key);
+  if (i == std::string_view::npos) return std::nullopt;
+  auto hex4 = [&](std::size_t at) -> std::optional<std::uint32_t> {
+    if (at + 4 > line.size()) return std::nullopt;
+    std::uint32_t v = 0;
+    for (std::size_t k = at; k < at + 4; ++k) {
+      const char c = line[k];
+      v <<= 4;
+      if (c >= '0' && c <= '9')
+        v |= static_cast<std::uint32_t>(c - '0');
+      else if (c >= 'a' && c <= 'f')
+        v |= static_cast<std::uint32_t>(c - 'a' + 10);
+      else if (c >= 'A' && c <= 'F')
+        v |= static_cast<std::uint32_t>(c - 'A' + 10);
+      else
+        return std::nullopt;
+    }
+    return v;
+  };
+  std::string out;
+  for (i += key.size(); i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == '"') return out;
+    if (c != '\\') {
+      out += c;
+      continue;
+    }
+    if (++i >= line.size()) return std::nullopt;
+    switch (line[i]) {
+      case 'n':
+        out += '\n';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 'b':
+        out += '\b';
+        break;
+      case 'f':
+        out += '\f';
+        break;
+      case 'u': {
+        auto cp = hex4(i + 1);
+        if (!cp) return std::nullopt;
+        i += 4;
+        if (*cp >= 0xD800 && *cp < 0xDC00 && i + 2 < line.size() && line[i + 1] == '\\' &&
+            line[i + 2] == 'u') {
+          if (auto low = hex4(i + 3); low && *low >= 0xDC00 && *low < 0xE000) {
+            *cp = 0x10000 + ((*cp - 0xD800) << 10) + (*low - 0xDC00);
+            i += 6;
+          }
+        }
+        append_utf8(out, *cp);
+        break;
+      }
+      default:
+        out += line[i];
+        break;  // \" \\ \/
+    }
+  }
+  return std::nullopt;
+}
+
+// Every query of tpch.jsonl, then of tpcds.jsonl, in file order.
+inline std::vector<CorpusQuery> load_corpus(const std::string& dir = DURURO_CORPUS_DIR) {
+  std::vector<CorpusQuery> out;
+  for (const char* file : {"tpch", "tpcds"}) {
+    std::ifstream in(dir + "/" + file + ".jsonl");
+    int n = 0;
+    for (std::string line; std::getline(in, line);) {
+      ++n;
+      if (auto sql = json_string_field(line, "sql"))
+        out.push_back({std::string(file) + "-" + std::to_string(n), std::move(*sql)});
+    }
+  }
+  return out;
+}
+
+// The query texts alone.
+inline std::vector<std::string> load_corpus_texts(const std::string& dir = DURURO_CORPUS_DIR) {
+  std::vector<std::string> out;
+  for (CorpusQuery& q : load_corpus(dir)) out.push_back(std::move(q.sql));
+  return out;
+}
+
+}  // namespace dururo::testing
