@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace dururo::sql {
@@ -47,6 +48,9 @@ struct Utf8Char {
   std::uint32_t width;
 };
 Utf8Char decode_utf8(std::string_view text, std::size_t i);
+
+// Appends the UTF-8 encoding of the code point `cp`.
+void append_utf8(std::string& out, char32_t cp);
 
 // The position after the character `c` that stands at `position`: a line
 // feed starts the next line, every other character is one column.

@@ -10,30 +10,14 @@
 #include <string_view>
 #include <vector>
 
+#include "sql/span.h"
+
 namespace dururo::testing {
 
 struct CorpusQuery {
   std::string name;  // "tpch-1", "tpcds-14"
   std::string sql;
 };
-
-inline void append_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 // The string value of `"field": "..."` in one JSON line, escapes decoded
 // (surrogate pairs included); none when the field is missing or malformed.
@@ -94,7 +78,7 @@ inline std::optional<std::string> json_string_field(std::string_view line, std::
             i += 6;
           }
         }
-        append_utf8(out, *cp);
+        sql::append_utf8(out, static_cast<char32_t>(*cp));
         break;
       }
       default:
