@@ -19,9 +19,13 @@
 #include "sql/span.h"
 #include "sql/token.h"
 
-#define DURURO_PARTS(...)                                   \
-  auto parts() { return std::tie(__VA_ARGS__); }             \
-  auto parts() const { return std::tie(__VA_ARGS__); }
+#define DURURO_PARTS(...)         \
+  auto parts() {                  \
+    return std::tie(__VA_ARGS__); \
+  }                               \
+  auto parts() const {            \
+    return std::tie(__VA_ARGS__); \
+  }
 
 namespace dururo::sql {
 
@@ -85,28 +89,63 @@ struct SqlType {
 // ---------------------------------------------------------------- operators
 
 enum class InfixOperator : std::uint8_t {
-  Plus, Minus, Multiply, Divide, Modulo, StringConcat,
-  Gt, Lt, GtEq, LtEq, Eq, NotEq, Spaceship,
-  And, Or, Xor,
-  BitwiseOr, BitwiseAnd, BitwiseXor, ShiftLeft, ShiftRight,
-  IntegerDivide,        // DIV
-  DuckIntegerDivide,    // //
-  MyIntegerMod,         // MOD keyword
-  PgBitwiseXor,         // #
-  PgRegexMatch, PgRegexIMatch, PgRegexNotMatch, PgRegexNotIMatch,  // ~ ~* !~ !~*
-  PgLikeMatch, PgILikeMatch, PgNotLikeMatch, PgNotILikeMatch,      // ~~ ~~* !~~ !~~*
-  Arrow, LongArrow, HashArrow, HashLongArrow,                      // -> ->> #> #>>
-  AtArrow, ArrowAt, HashMinus, AtQuestion, AtAt,                   // @> <@ #- @? @@
-  Question, QuestionAnd, QuestionPipe,                             // ? ?& ?|
+  Plus,
+  Minus,
+  Multiply,
+  Divide,
+  Modulo,
+  StringConcat,
+  Gt,
+  Lt,
+  GtEq,
+  LtEq,
+  Eq,
+  NotEq,
+  Spaceship,
+  And,
+  Or,
+  Xor,
+  BitwiseOr,
+  BitwiseAnd,
+  BitwiseXor,
+  ShiftLeft,
+  ShiftRight,
+  IntegerDivide,      // DIV
+  DuckIntegerDivide,  // //
+  MyIntegerMod,       // MOD keyword
+  PgBitwiseXor,       // #
+  PgRegexMatch,
+  PgRegexIMatch,
+  PgRegexNotMatch,
+  PgRegexNotIMatch,  // ~ ~* !~ !~*
+  PgLikeMatch,
+  PgILikeMatch,
+  PgNotLikeMatch,
+  PgNotILikeMatch,  // ~~ ~~* !~~ !~~*
+  Arrow,
+  LongArrow,
+  HashArrow,
+  HashLongArrow,  // -> ->> #> #>>
+  AtArrow,
+  ArrowAt,
+  HashMinus,
+  AtQuestion,
+  AtAt,  // @> <@ #- @? @@
+  Question,
+  QuestionAnd,
+  QuestionPipe,  // ? ?& ?|
   Overlaps,
 };
 
 enum class UnaryOperator : std::uint8_t {
-  Plus, Minus, Not, BitwiseNot,
-  PgSquareRoot,      // |/
-  PgCubeRoot,        // ||/
-  PgPrefixFactorial, // !!
-  PgAbs,             // @
+  Plus,
+  Minus,
+  Not,
+  BitwiseNot,
+  PgSquareRoot,       // |/
+  PgCubeRoot,         // ||/
+  PgPrefixFactorial,  // !!
+  PgAbs,              // @
 };
 
 // ---------------------------------------------------------------- literals
@@ -257,7 +296,11 @@ enum class NullTreatment : std::uint8_t { IgnoreNulls, RespectNulls };
 enum class FrameUnits : std::uint8_t { Rows, Range, Groups };
 
 enum class FrameBoundKind : std::uint8_t {
-  CurrentRow, UnboundedPreceding, UnboundedFollowing, Preceding, Following
+  CurrentRow,
+  UnboundedPreceding,
+  UnboundedFollowing,
+  Preceding,
+  Following
 };
 
 struct FrameBound {
@@ -321,8 +364,16 @@ struct CaseExpression {
 };
 
 enum class IsKind : std::uint8_t {
-  Null, NotNull, True, NotTrue, False, NotFalse, Unknown, NotUnknown,
-  DistinctFrom, NotDistinctFrom,
+  Null,
+  NotNull,
+  True,
+  NotTrue,
+  False,
+  NotFalse,
+  Unknown,
+  NotUnknown,
+  DistinctFrom,
+  NotDistinctFrom,
 };
 
 struct IsTest {
@@ -373,8 +424,8 @@ struct QuantifiedComparison {
   ExprPtr left;
   InfixOperator op = InfixOperator::Eq;
   Quantifier quantifier = Quantifier::Any;
-  ExprPtr right;     // an expression (array) ...
-  QueryPtr query;    // ... or a subquery
+  ExprPtr right;   // an expression (array) ...
+  QueryPtr query;  // ... or a subquery
   DURURO_PARTS(left, op, quantifier, right, query)
 };
 
@@ -393,7 +444,7 @@ struct AtTimeZone {
 };
 
 struct ExtractExpression {
-  std::string field;  // as written, upper-cased keyword or identifier text
+  std::string field;          // as written, upper-cased keyword or identifier text
   bool comma_syntax = false;  // EXTRACT(field, expr)
   ExprPtr expr;
   DURURO_PARTS(field, comma_syntax, expr)
@@ -411,7 +462,7 @@ enum class TrimWhere : std::uint8_t { None, Both, Leading, Trailing };
 
 struct TrimExpression {
   TrimWhere where = TrimWhere::None;
-  ExprPtr what;   // TRIM([where] what FROM expr)
+  ExprPtr what;  // TRIM([where] what FROM expr)
   ExprPtr expr;
   std::vector<ExprPtr> characters;  // TRIM(expr, chars) comma form
   DURURO_PARTS(where, what, expr, characters)
@@ -450,8 +501,8 @@ struct TupleExpression {
 
 struct ArrayExpression {
   std::vector<ExprPtr> items;
-  bool array_keyword = false;  // ARRAY[...] rather than [...]
-  QueryPtr subquery;           // ARRAY(SELECT ...)
+  bool array_keyword = false;   // ARRAY[...] rather than [...]
+  QueryPtr subquery;            // ARRAY(SELECT ...)
   std::optional<SqlType> type;  // ARRAY<INT64>[...] (the whole array type)
   DURURO_PARTS(items, array_keyword, subquery, type)
 };
@@ -507,13 +558,14 @@ struct LambdaExpression {
 
 // ---------------------------------------------------------------- the node
 
-using ExpressionNode = std::variant<
-    PlainColumn, QualifiedColumn, LiteralValue, TypedLiteral, IntervalLiteral, UnaryOperation,
-    BinaryOperation, ParenExpression, CastExpression, CallExpression, CaseExpression, IsTest,
-    InList, InSubquery, Between, LikeTest, QuantifiedComparison, CollateExpression, AtTimeZone,
-    ExtractExpression, SubstringExpression, TrimExpression, PositionExpression, OverlayExpression,
-    ExistsExpression, SubqueryExpression, TupleExpression, ArrayExpression, SubscriptExpression,
-    FieldAccess, StructLiteral, MapLiteral, LambdaExpression>;
+using ExpressionNode =
+    std::variant<PlainColumn, QualifiedColumn, LiteralValue, TypedLiteral, IntervalLiteral,
+                 UnaryOperation, BinaryOperation, ParenExpression, CastExpression, CallExpression,
+                 CaseExpression, IsTest, InList, InSubquery, Between, LikeTest,
+                 QuantifiedComparison, CollateExpression, AtTimeZone, ExtractExpression,
+                 SubstringExpression, TrimExpression, PositionExpression, OverlayExpression,
+                 ExistsExpression, SubqueryExpression, TupleExpression, ArrayExpression,
+                 SubscriptExpression, FieldAccess, StructLiteral, MapLiteral, LambdaExpression>;
 
 struct SqlExpression {
   ExpressionNode node;
@@ -531,11 +583,17 @@ struct SqlExpression {
   ~SqlExpression();
 
   template <class T>
-  bool is() const { return std::holds_alternative<T>(node); }
+  bool is() const {
+    return std::holds_alternative<T>(node);
+  }
   template <class T>
-  T* as() { return std::get_if<T>(&node); }
+  T* as() {
+    return std::get_if<T>(&node);
+  }
   template <class T>
-  const T* as() const { return std::get_if<T>(&node); }
+  const T* as() const {
+    return std::get_if<T>(&node);
+  }
 
   DURURO_PARTS(node, span)
 };
@@ -632,11 +690,11 @@ struct TableAlias {
 };
 
 struct TableSample {
-  std::string method;  // BERNOULLI, SYSTEM, ... ("" when absent)
+  std::string method;           // BERNOULLI, SYSTEM, ... ("" when absent)
   bool sample_keyword = false;  // TABLESAMPLE vs SAMPLE
   ExprPtr quantity;
-  std::string unit;    // PERCENT / ROWS ("" when absent)
-  ExprPtr seed;        // REPEATABLE (n)
+  std::string unit;  // PERCENT / ROWS ("" when absent)
+  ExprPtr seed;      // REPEATABLE (n)
   DURURO_PARTS(method, sample_keyword, quantity, unit, seed)
 };
 
@@ -700,11 +758,23 @@ using TableSource = std::variant<TableName, DerivedTable, TableFunction, UnnestT
                                  std::unique_ptr<PivotTable>, std::unique_ptr<UnpivotTable>>;
 
 enum class JoinKind : std::uint8_t {
-  Join,        // JOIN
-  Inner,       // INNER JOIN
-  Left, LeftOuter, Right, RightOuter, Full, FullOuter,
-  Cross, CrossApply, OuterApply,
-  LeftSemi, RightSemi, LeftAnti, RightAnti, Semi, Anti,
+  Join,   // JOIN
+  Inner,  // INNER JOIN
+  Left,
+  LeftOuter,
+  Right,
+  RightOuter,
+  Full,
+  FullOuter,
+  Cross,
+  CrossApply,
+  OuterApply,
+  LeftSemi,
+  RightSemi,
+  LeftAnti,
+  RightAnti,
+  Semi,
+  Anti,
   AsOf,
   Comma,       // not used in JoinEntry: FROM a, b makes two FromEntries
   AsOfLeft,    // ASOF LEFT JOIN (DuckDB)
@@ -717,8 +787,8 @@ struct JoinEntry {
   JoinKind kind = JoinKind::Join;
   JoinConstraintKind constraint = JoinConstraintKind::None;
   TableSource source;
-  ExprPtr on;                          // ON expr (and ASOF MATCH_CONDITION)
-  ExprPtr match_condition;             // ASOF ... MATCH_CONDITION (expr)
+  ExprPtr on;               // ON expr (and ASOF MATCH_CONDITION)
+  ExprPtr match_condition;  // ASOF ... MATCH_CONDITION (expr)
   std::vector<SqlIdentifier> using_columns;
   DURURO_PARTS(kind, constraint, source, on, match_condition, using_columns)
 };
@@ -769,17 +839,17 @@ enum class GroupingKind : std::uint8_t { Expr, Rollup, Cube, GroupingSets, Empty
 
 struct GroupingElement {
   GroupingKind kind = GroupingKind::Expr;
-  ExprPtr expr;                                   // Expr
-  std::vector<std::vector<ExprPtr>> sets;         // ROLLUP/CUBE items, GROUPING SETS sets
-  std::vector<GroupingElement> nested;            // GROUPING SETS (ROLLUP (...), ...)
+  ExprPtr expr;                            // Expr
+  std::vector<std::vector<ExprPtr>> sets;  // ROLLUP/CUBE items, GROUPING SETS sets
+  std::vector<GroupingElement> nested;     // GROUPING SETS (ROLLUP (...), ...)
   DURURO_PARTS(kind, expr, sets, nested)
 };
 
 struct GroupBy {
-  bool all = false;                  // GROUP BY ALL
+  bool all = false;                                // GROUP BY ALL
   SetQuantifier quantifier = SetQuantifier::None;  // GROUP BY DISTINCT / ALL ROLLUP...
   std::vector<GroupingElement> items;
-  std::string modifier;              // WITH ROLLUP / WITH CUBE / WITH TOTALS ("" when absent)
+  std::string modifier;  // WITH ROLLUP / WITH CUBE / WITH TOTALS ("" when absent)
   DURURO_PARTS(all, quantifier, items, modifier)
 };
 
@@ -816,7 +886,12 @@ struct SelectBlock {
 enum class SetOperator : std::uint8_t { Union, Intersect, Except, Minus };
 
 enum class SetOpQuantifier : std::uint8_t {
-  None, All, Distinct, ByName, AllByName, DistinctByName
+  None,
+  All,
+  Distinct,
+  ByName,
+  AllByName,
+  DistinctByName
 };
 
 struct CombinedQuery {
@@ -861,18 +936,18 @@ enum class LimitForm : std::uint8_t {
 };
 
 struct FetchClause {
-  bool first = true;        // FIRST / NEXT
-  ExprPtr quantity;         // may be null: FETCH FIRST ROW ONLY
+  bool first = true;  // FIRST / NEXT
+  ExprPtr quantity;   // may be null: FETCH FIRST ROW ONLY
   bool percent = false;
-  bool rows = true;         // ROW / ROWS
-  bool with_ties = false;   // WITH TIES / ONLY
+  bool rows = true;        // ROW / ROWS
+  bool with_ties = false;  // WITH TIES / ONLY
   DURURO_PARTS(first, quantity, percent, rows, with_ties)
 };
 
 struct LockClause {
   std::string words;  // FOR UPDATE / FOR SHARE / ... as canonical upper-case text
   std::vector<ObjectName> of;
-  std::string wait;   // NOWAIT / SKIP LOCKED ("" when absent)
+  std::string wait;  // NOWAIT / SKIP LOCKED ("" when absent)
   DURURO_PARTS(words, of, wait)
 };
 
@@ -920,7 +995,8 @@ struct OnConflict {
 };
 
 struct InsertStatement {
-  std::string verb;  // canonical leading words: "INSERT INTO", "INSERT OVERWRITE TABLE", "REPLACE INTO", "INSERT"
+  std::string verb;  // canonical leading words: "INSERT INTO", "INSERT OVERWRITE TABLE", "REPLACE
+                     // INTO", "INSERT"
   ObjectName table;
   std::optional<TableAlias> alias;
   std::vector<SqlIdentifier> columns;

@@ -36,37 +36,37 @@ struct DialectTraits {
   std::string_view name;  // canonical lower-case name
 
   // ---- tokenizer ----
-  bool backquote_identifiers = false;    // `x`
-  bool bracket_identifiers = false;      // [x]
-  bool double_quoted_strings = false;    // "x" is a string literal, not an identifier
-  bool backslash_escapes = false;        // '\n' escapes inside ordinary '...' strings
-  bool escaped_strings = false;          // E'...'
-  bool dollar_quoted_strings = false;    // $tag$...$tag$
-  bool unicode_strings = false;          // U&'...'
-  bool triple_quoted_strings = false;    // '''...''' and """..."""
-  bool raw_strings = false;              // r'...' R"..."
-  bool byte_strings = false;             // b'...'
-  bool hash_comments = false;            // # to end of line
-  bool slash_comments = false;           // // to end of line
-  bool nested_block_comments = false;    // /* /* */ */
-  bool digit_separators = false;         // 1_000
-  bool hex_numbers = true;               // 0x1F
-  bool dollar_placeholders = false;      // $1
-  bool colon_placeholders = false;       // :name
-  bool at_placeholders = false;          // @name (variables)
-  bool question_placeholders = true;     // ? and ?1
-  bool double_colon_cast = false;        // ::
-  bool json_operators = false;           // -> ->> #> #>> @> <@ ? ?| ?& #- @? @@
-  bool pg_operators = false;             // ~ ~* !~ !~* ~~ |/ ||/ !! @ # (as xor) << >> ...
-  bool integer_divide_slashslash = false;  // //
-  bool spaceship_operator = false;       // <=>
-  bool dollar_in_identifiers = false;    // abc$def
-  bool at_in_identifiers = false;        // @abc / abc@def (MsSql)
-  bool hash_in_identifiers = false;      // #temp (MsSql)
+  bool backquote_identifiers = false;         // `x`
+  bool bracket_identifiers = false;           // [x]
+  bool double_quoted_strings = false;         // "x" is a string literal, not an identifier
+  bool backslash_escapes = false;             // '\n' escapes inside ordinary '...' strings
+  bool escaped_strings = false;               // E'...'
+  bool dollar_quoted_strings = false;         // $tag$...$tag$
+  bool unicode_strings = false;               // U&'...'
+  bool triple_quoted_strings = false;         // '''...''' and """..."""
+  bool raw_strings = false;                   // r'...' R"..."
+  bool byte_strings = false;                  // b'...'
+  bool hash_comments = false;                 // # to end of line
+  bool slash_comments = false;                // // to end of line
+  bool nested_block_comments = false;         // /* /* */ */
+  bool digit_separators = false;              // 1_000
+  bool hex_numbers = true;                    // 0x1F
+  bool dollar_placeholders = false;           // $1
+  bool colon_placeholders = false;            // :name
+  bool at_placeholders = false;               // @name (variables)
+  bool question_placeholders = true;          // ? and ?1
+  bool double_colon_cast = false;             // ::
+  bool json_operators = false;                // -> ->> #> #>> @> <@ ? ?| ?& #- @? @@
+  bool pg_operators = false;                  // ~ ~* !~ !~* ~~ |/ ||/ !! @ # (as xor) << >> ...
+  bool integer_divide_slashslash = false;     // //
+  bool spaceship_operator = false;            // <=>
+  bool dollar_in_identifiers = false;         // abc$def
+  bool at_in_identifiers = false;             // @abc / abc@def (MsSql)
+  bool hash_in_identifiers = false;           // #temp (MsSql)
   bool identifiers_start_with_digit = false;  // 1abc (MySQL, Hive)
-  bool numeric_suffixes = false;         // 1L 1S 1Y 1D 1F 1BD, part of the number
-  bool hex_unicode_escapes = false;      // \xHH \uXXXX \UXXXXXXXX \ooo in backslash strings
-  bool double_star_power = false;        // **
+  bool numeric_suffixes = false;              // 1L 1S 1Y 1D 1F 1BD, part of the number
+  bool hex_unicode_escapes = false;           // \xHH \uXXXX \UXXXXXXXX \ooo in backslash strings
+  bool double_star_power = false;             // **
 
   // ---- parser ----
   bool named_args_arrow = true;          // f(a => 1)
@@ -78,18 +78,18 @@ struct DialectTraits {
   bool lambda_arrow = false;             // x -> x + 1
   bool try_cast = true;
   bool safe_cast = false;
-  bool select_top = false;               // SELECT TOP n
-  bool limit_comma = false;              // LIMIT offset, count
+  bool select_top = false;   // SELECT TOP n
+  bool limit_comma = false;  // LIMIT offset, count
   bool qualify = false;
-  bool struct_literals = false;          // STRUCT(1 AS a)
-  bool map_literals = false;             // MAP {k: v}
-  bool dict_literals = false;            // {'k': v}
-  bool array_brackets = true;            // [1, 2]
-  bool subscripts = true;                // a[1]
-  bool lateral_view = false;             // LATERAL VIEW explode(...)
-  bool minus_set_operator = false;       // MINUS as EXCEPT
+  bool struct_literals = false;     // STRUCT(1 AS a)
+  bool map_literals = false;        // MAP {k: v}
+  bool dict_literals = false;       // {'k': v}
+  bool array_brackets = true;       // [1, 2]
+  bool subscripts = true;           // a[1]
+  bool lateral_view = false;        // LATERAL VIEW explode(...)
+  bool minus_set_operator = false;  // MINUS as EXCEPT
   bool pivot = false;
-  bool odbc_fn_calls = true;             // {fn f(x)}
+  bool odbc_fn_calls = true;  // {fn f(x)}
 };
 
 // A parser dialect chosen by name; cheap to copy, refers to static data.

@@ -25,7 +25,7 @@ struct ParseError {
 
 // Every statement of the text, separated by semicolons, in source order.
 std::variant<std::vector<SqlStatement>, ParseError> parse_statements(std::string_view sql,
-                                                                      const ParserDialect& dialect);
+                                                                     const ParserDialect& dialect);
 
 // One expression parsed from the first token; text after it is not consumed.
 std::variant<ExprPtr, ParseError> parse_one_expression(std::string_view sql,

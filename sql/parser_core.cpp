@@ -63,7 +63,9 @@ const LocatedToken& Parser::next() {
   return eof_;
 }
 
-const LocatedToken& Parser::previous() const { return pos_ > 0 ? tokens_[pos_ - 1] : eof_; }
+const LocatedToken& Parser::previous() const {
+  return pos_ > 0 ? tokens_[pos_ - 1] : eof_;
+}
 
 bool Parser::peek_keyword(std::string_view keyword, std::size_t n) const {
   const LocatedToken& t = peek(n);
@@ -142,7 +144,9 @@ std::string Parser::describe(const LocatedToken& token) const {
   }
 }
 
-void Parser::fail(std::string message) const { throw ParseFailure{std::move(message)}; }
+void Parser::fail(std::string message) const {
+  throw ParseFailure{std::move(message)};
+}
 
 void Parser::fail_expected(std::string_view expected) const {
   const LocatedToken& t = peek();
@@ -170,12 +174,15 @@ Parser::DepthGuard::DepthGuard(Parser& parser) : parser_(parser) {
   }
 }
 
-Parser::DepthGuard::~DepthGuard() { --parser_.depth_; }
+Parser::DepthGuard::~DepthGuard() {
+  --parser_.depth_;
+}
 
 namespace {
 
 template <class T, class F>
-std::variant<T, ParseError> run_parser(std::string_view sql, const ParserDialect& dialect, F&& body) {
+std::variant<T, ParseError> run_parser(std::string_view sql, const ParserDialect& dialect,
+                                       F&& body) {
   auto tokens = tokenize_located(sql, dialect);
   if (auto* err = std::get_if<TokenizeError>(&tokens)) return ParseError{err->to_text()};
   try {
@@ -189,9 +196,9 @@ std::variant<T, ParseError> run_parser(std::string_view sql, const ParserDialect
 }  // namespace
 
 std::variant<std::vector<SqlStatement>, ParseError> parse_statements(std::string_view sql,
-                                                                      const ParserDialect& dialect) {
-  return run_parser<std::vector<SqlStatement>>(
-      sql, dialect, [](Parser& p) { return p.parse_statement_list(); });
+                                                                     const ParserDialect& dialect) {
+  return run_parser<std::vector<SqlStatement>>(sql, dialect,
+                                               [](Parser& p) { return p.parse_statement_list(); });
 }
 
 std::variant<ExprPtr, ParseError> parse_one_expression(std::string_view sql,

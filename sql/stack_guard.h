@@ -31,15 +31,29 @@ decltype(auto) with_stack_guard(F&& f) {
                        static_cast<void*>(&f));
   } else if constexpr (std::is_reference_v<R>) {
     std::remove_reference_t<R>* out = nullptr;
-    struct Ctx { std::remove_reference_t<F>* f; std::remove_reference_t<R>** out; } ctx{&f, &out};
-    run_on_new_segment([](void* p) { auto* c = static_cast<Ctx*>(p); *c->out = &(*c->f)(); },
-                       &ctx);
+    struct Ctx {
+      std::remove_reference_t<F>* f;
+      std::remove_reference_t<R>** out;
+    } ctx{&f, &out};
+    run_on_new_segment(
+        [](void* p) {
+          auto* c = static_cast<Ctx*>(p);
+          *c->out = &(*c->f)();
+        },
+        &ctx);
     return static_cast<R>(*out);
   } else {
     std::optional<R> out;
-    struct Ctx { std::remove_reference_t<F>* f; std::optional<R>* out; } ctx{&f, &out};
-    run_on_new_segment([](void* p) { auto* c = static_cast<Ctx*>(p); c->out->emplace((*c->f)()); },
-                       &ctx);
+    struct Ctx {
+      std::remove_reference_t<F>* f;
+      std::optional<R>* out;
+    } ctx{&f, &out};
+    run_on_new_segment(
+        [](void* p) {
+          auto* c = static_cast<Ctx*>(p);
+          c->out->emplace((*c->f)());
+        },
+        &ctx);
     return R(std::move(*out));
   }
 }

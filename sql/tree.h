@@ -36,8 +36,12 @@ template <class B>
 class SyntaxWalker {
  public:
   virtual ~SyntaxWalker() = default;
-  virtual WalkControl<B> enter_expression(const SqlExpression&) { return WalkControl<B>::proceed(); }
-  virtual WalkControl<B> leave_expression(const SqlExpression&) { return WalkControl<B>::proceed(); }
+  virtual WalkControl<B> enter_expression(const SqlExpression&) {
+    return WalkControl<B>::proceed();
+  }
+  virtual WalkControl<B> leave_expression(const SqlExpression&) {
+    return WalkControl<B>::proceed();
+  }
 };
 
 // Changing walker: leave_expression may replace the visited expression in
@@ -53,20 +57,27 @@ class SyntaxRewriter {
 
 // The walks return the value of the first Stop, or nothing when the walk ran
 // to the end. Every step runs under the stack-growth guard.
-template <class B> std::optional<B> walk_tree(const SqlStatement& statement, SyntaxWalker<B>& w);
-template <class B> std::optional<B> walk_tree(const QueryExpression& query, SyntaxWalker<B>& w);
-template <class B> std::optional<B> walk_tree(const SqlExpression& expression, SyntaxWalker<B>& w);
-template <class B> std::optional<B> rewrite_tree(SqlStatement& statement, SyntaxRewriter<B>& w);
-template <class B> std::optional<B> rewrite_tree(SqlExpression& expression, SyntaxRewriter<B>& w);
+template <class B>
+std::optional<B> walk_tree(const SqlStatement& statement, SyntaxWalker<B>& w);
+template <class B>
+std::optional<B> walk_tree(const QueryExpression& query, SyntaxWalker<B>& w);
+template <class B>
+std::optional<B> walk_tree(const SqlExpression& expression, SyntaxWalker<B>& w);
+template <class B>
+std::optional<B> rewrite_tree(SqlStatement& statement, SyntaxRewriter<B>& w);
+template <class B>
+std::optional<B> rewrite_tree(SqlExpression& expression, SyntaxRewriter<B>& w);
 
 // ---- copies, equality, spans
 
 // Independent owned deep copies.
 ExprPtr clone(const SqlExpression& expression);
-template <class T> T deep_copy(const T& value);
+template <class T>
+T deep_copy(const T& value);
 
 // Structural equality ignoring every SourceSpan (for round-trip checks).
-template <class T> bool same_tree(const T& a, const T& b);
+template <class T>
+bool same_tree(const T& a, const T& b);
 
 // The union of the known spans of the expression and its pieces; for a call
 // written in the text it starts where the call's name starts.

@@ -258,7 +258,9 @@ TEST(Derivative, ReadsPositionalArgumentsOnly) {
       {"f(t.*)", -1},
       {"f(a => 1)", -1},
       {"f(x, a => 1)", -1},
-      {"CURRENT_TIMESTAMP", -1}, {"f(SELECT 1)", -1}, {"f((SELECT 1))", 1},
+      {"CURRENT_TIMESTAMP", -1},
+      {"f(SELECT 1)", -1},
+      {"f((SELECT 1))", 1},
   };
   for (const ArgsCase& c : cases) {
     const sql::ExprPtr e = parse(c.call);
