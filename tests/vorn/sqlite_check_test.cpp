@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -246,6 +247,8 @@ const std::vector<std::string>& fixed_cases() {
       "x - 2 * x",
       "1 - x",
       "log10(power(x, 2) + 1)",
+      // tanh saturates: at x = 1.3 rounding flattens f at small steps.
+      "acos(tanh(power(-((x / (-0.5))), 3)))",
   };
   return cases;
 }
@@ -269,11 +272,22 @@ Verdict compare(Database& db, const std::string& f, double d, double x, double y
   constexpr double kSteps[] = {1e-3, 1e-4, 1e-5, 1e-6, 1e-7};
   const double scale = std::max(1.0, std::abs(x));
   std::optional<double> slope[5];
+  bool flat[5] = {};
   for (int i = 0; i < 5; ++i) {
     const double h = kSteps[i] * scale;
     const auto up = db.eval(f, x + h, y);
     const auto down = db.eval(f, x - h, y);
-    if (up && down) slope[i] = (*up - *down) / (2 * h);
+    if (up && down) {
+      slope[i] = (*up - *down) / (2 * h);
+      flat[i] = *up == *down;
+    }
+  }
+  // Equal values at a step that elsewhere sees f move say nothing about the
+  // slope: rounding inside f (tanh saturating under acos, say) can flatten it
+  // at small steps. Only a function flat at every step has slope 0.
+  if (!std::all_of(std::begin(flat), std::end(flat), [](bool b) { return b; })) {
+    for (int i = 0; i < 5; ++i)
+      if (flat[i]) slope[i].reset();
   }
   // Relative and absolute slack, plus the rounding error of the difference
   // quotient (a few hundred ulps of f divided by the step).
