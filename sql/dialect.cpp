@@ -244,7 +244,6 @@ constexpr DialectTraits mssql() {
   t.at_in_identifiers = true;
   t.hash_in_identifiers = true;
   t.named_args_arrow = false;
-  t.named_args_equals = true;
   t.select_top = true;
   t.array_brackets = false;
   t.subscripts = false;

@@ -71,7 +71,6 @@ struct DialectTraits {
   // ---- parser ----
   bool named_args_arrow = true;          // f(a => 1)
   bool named_args_colon_equals = false;  // f(a := 1)
-  bool named_args_equals = false;        // f(a = 1) (MsSql)
   bool named_args_colon = false;         // f(a: 1)
   bool div_keyword = false;              // a DIV b
   bool mod_keyword = false;              // a MOD b
