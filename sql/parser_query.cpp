@@ -663,6 +663,9 @@ class QueryGrammar {
     TableName t;
     t.lateral = lateral;
     std::size_t start = p.index();
+    // A clause word where a table belongs is a missing table name
+    // (`FROM WHERE ...`), never a table called WHERE.
+    if (is_clause_word(p, 0)) p.fail_expected("a table name");
     t.name = p.parse_object_name();
     if (p.peek_kind(TokenKind::LParen)) {
       // A table-valued function: parse the call as an expression and keep its

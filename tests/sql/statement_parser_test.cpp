@@ -319,6 +319,7 @@ TEST(StatementParser, MalformedStatementsReportAPosition) {
       "SELECT 1 SELECT 2",
       "DELETE FROM",
       ")",
+      "SELECT a FROM WHERE",
   };
   for (const char* sql : cases) {
     std::string error = parse_error(sql);
