@@ -13,6 +13,7 @@
 #include "sql/parser.h"
 #include "sql/printer.h"
 #include "sql/tree.h"
+#include "tests/support/numeric_types.h"
 
 namespace dururo::sql {
 namespace {
@@ -321,67 +322,12 @@ TEST(ExpressionParser, ParenthesesBeforeQueriesDoNotBacktrackWithoutBound) {
 
 TEST(ExpressionParser, NumericTypeSpellingsPrintCanonically) {
   // Every numeric kind the engine recognises, as the printer writes it.
-  const char* const kSpellings[] = {
-      "NUMERIC",
-      "DECIMAL",
-      "BIGNUMERIC",
-      "BIGDECIMAL",
-      "DEC",
-      "FLOAT",
-      "FLOAT UNSIGNED",
-      "TINYINT",
-      "TINYINT UNSIGNED",
-      "UTINYINT",
-      "INT2",
-      "INT2 UNSIGNED",
-      "SMALLINT",
-      "SMALLINT UNSIGNED",
-      "USMALLINT",
-      "MEDIUMINT",
-      "MEDIUMINT UNSIGNED",
-      "INT",
-      "INT4",
-      "INT8",
-      "Int16",
-      "Int32",
-      "INT64",
-      "Int128",
-      "Int256",
-      "INTEGER",
-      "INT UNSIGNED",
-      "INT4 UNSIGNED",
-      "INTEGER UNSIGNED",
-      "HUGEINT",
-      "UHUGEINT",
-      "UInt8",
-      "UInt16",
-      "UInt32",
-      "UInt64",
-      "UInt128",
-      "UInt256",
-      "BIGINT",
-      "BIGINT UNSIGNED",
-      "UBIGINT",
-      "INT8 UNSIGNED",
-      "SIGNED",
-      "SIGNED INTEGER",
-      "UNSIGNED",
-      "UNSIGNED INTEGER",
-      "FLOAT4",
-      "Float32",
-      "FLOAT64",
-      "REAL",
-      "REAL UNSIGNED",
-      "FLOAT8",
-      "DOUBLE",
-      "DOUBLE UNSIGNED",
-      "DOUBLE PRECISION",
-      "DOUBLE PRECISION UNSIGNED",
-      "DECIMAL UNSIGNED",
-      "DEC UNSIGNED",
-  };
-  for (const char* spelling : kSpellings) {
-    const std::string canonical = std::string("CAST(x AS ") + spelling + ")";
+  std::vector<std::string_view> spellings(dururo::testing::kNumericTypeSpellings.begin(),
+                                          dururo::testing::kNumericTypeSpellings.end());
+  spellings.insert(spellings.end(), dururo::testing::kUnsignedExactSpellings.begin(),
+                   dururo::testing::kUnsignedExactSpellings.end());
+  for (std::string_view spelling : spellings) {
+    const std::string canonical = "CAST(x AS " + std::string(spelling) + ")";
     std::string lower = canonical;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     round_trip("generic", lower, canonical);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine_fixture.h"
+#include "tests/support/numeric_types.h"
 
 namespace dururo::vorn {
 namespace {
@@ -181,63 +182,8 @@ TEST(NumericTypes, MembershipDependsOnTheKindAlone) {
 TEST(NumericTypes, EverySpellingParsesToAMember) {
   // Each of the 55 kinds as a user writes it in a cast, under the first
   // dialect that accepts it; the parsed type must be recognised.
-  const char* spellings[] = {"NUMERIC",
-                             "DECIMAL",
-                             "BIGNUMERIC",
-                             "BIGDECIMAL",
-                             "DEC",
-                             "FLOAT",
-                             "FLOAT UNSIGNED",
-                             "TINYINT",
-                             "TINYINT UNSIGNED",
-                             "UTINYINT",
-                             "INT2",
-                             "INT2 UNSIGNED",
-                             "SMALLINT",
-                             "SMALLINT UNSIGNED",
-                             "USMALLINT",
-                             "MEDIUMINT",
-                             "MEDIUMINT UNSIGNED",
-                             "INT",
-                             "INT4",
-                             "INT8",
-                             "Int16",
-                             "Int32",
-                             "INT64",
-                             "Int128",
-                             "Int256",
-                             "INTEGER",
-                             "INT UNSIGNED",
-                             "INT4 UNSIGNED",
-                             "INTEGER UNSIGNED",
-                             "HUGEINT",
-                             "UHUGEINT",
-                             "UInt8",
-                             "UInt16",
-                             "UInt32",
-                             "UInt64",
-                             "UInt128",
-                             "UInt256",
-                             "BIGINT",
-                             "BIGINT UNSIGNED",
-                             "UBIGINT",
-                             "INT8 UNSIGNED",
-                             "SIGNED",
-                             "SIGNED INTEGER",
-                             "UNSIGNED",
-                             "UNSIGNED INTEGER",
-                             "FLOAT4",
-                             "Float32",
-                             "FLOAT64",
-                             "REAL",
-                             "REAL UNSIGNED",
-                             "FLOAT8",
-                             "DOUBLE",
-                             "DOUBLE UNSIGNED",
-                             "DOUBLE PRECISION",
-                             "DOUBLE PRECISION UNSIGNED"};
   const char* dialects[] = {"generic", "mysql", "duckdb", "clickhouse", "bigquery", "postgres"};
-  for (const char* spelling : spellings) {
+  for (std::string_view spelling : dururo::testing::kNumericTypeSpellings) {
     bool parsed = false;
     for (const char* name : dialects) {
       const auto dialect = sql::dialect_for_name(name);
