@@ -140,6 +140,7 @@ enum class InfixOperator : std::uint8_t {
   QuestionPipe,  // ? ?& ?|
   Overlaps,
   Assign,  // @v := expr (MySQL user variables)
+  Power,   // ** (Teradata, DuckDB)
 };
 
 enum class UnaryOperator : std::uint8_t {
@@ -529,7 +530,16 @@ struct Between {
   DURURO_PARTS(expr, negated, low, high, symmetric)
 };
 
-enum class LikeKind : std::uint8_t { Like, ILike, SimilarTo, RLike, Regexp, Glob, Match };
+enum class LikeKind : std::uint8_t {
+  Like,
+  ILike,
+  SimilarTo,
+  RLike,
+  Regexp,
+  Glob,
+  Match,
+  SoundsLike
+};
 
 struct LikeTest {
   ExprPtr expr;
@@ -713,6 +723,25 @@ struct ListComprehension {
   DURURO_PARTS(result, variables, source, condition)
 };
 
+// Teradata's postfix attributes of an expression: an interval qualifier
+// after a parenthesised difference, (d2 - d1) DAY(4) TO SECOND, and data
+// attributes in parentheses, x (FORMAT 'YYYY-MM-DD'), x (TITLE 'Name'),
+// x (DATE), x (CHAR(10), UPPERCASE), x (NAMED n).
+struct DataAttribute {
+  std::optional<SqlType> type;        // a data type: a conversion
+  std::string words;                  // FORMAT, TITLE, NAMED, CASESPECIFIC, NOT CASESPECIFIC, ...
+  ExprPtr value;                      // the string of FORMAT / TITLE
+  std::optional<SqlIdentifier> name;  // NAMED name
+  DURURO_PARTS(type, words, value, name)
+};
+
+struct AttributedExpression {
+  ExprPtr expr;
+  std::string interval;  // "DAY(4) TO SECOND" ("" when absent)
+  std::vector<DataAttribute> attributes;
+  DURURO_PARTS(expr, interval, attributes)
+};
+
 // ---------------------------------------------------------------- the node
 
 // A large node kept out of line, so that an expression node stays small. It
@@ -760,7 +789,7 @@ using ExpressionNode =
                  OverlayExpression, ExistsExpression, SubqueryExpression, TupleExpression,
                  NodeSlot<ArrayExpression>, SubscriptExpression, NodeSlot<FieldAccess>,
                  NodeSlot<StructLiteral>, MapLiteral, LambdaExpression, NodeSlot<CustomOperation>,
-                 ColonField, OuterJoinMark, ListComprehension, MatchAgainst>;
+                 ColonField, OuterJoinMark, ListComprehension, MatchAgainst, AttributedExpression>;
 
 struct SqlExpression {
   ExpressionNode node;
@@ -886,7 +915,10 @@ struct AliasedItem {
   ExprPtr expr;
   SqlIdentifier alias;
   bool explicit_as = true;
-  DURURO_PARTS(expr, alias, explicit_as)
+  // alias = expr (SQL Server): the name written first; for a variable
+  // (@v = expr) the item assigns it rather than naming a column.
+  bool alias_first = false;
+  DURURO_PARTS(expr, alias, explicit_as, alias_first)
 };
 
 struct MultiAliasedItem {
@@ -987,6 +1019,19 @@ struct UnnestTable {
   DURURO_PARTS(exprs, alias, with_ordinality, with_offset, offset_alias)
 };
 
+// Teradata's NOS source: FROM (LOCATION = '/s3/...' AUTHORIZATION = '...') AS d.
+struct ForeignOption {
+  SqlIdentifier name;
+  ExprPtr value;
+  DURURO_PARTS(name, value)
+};
+
+struct ForeignTable {
+  std::vector<ForeignOption> options;
+  std::optional<TableAlias> alias;
+  DURURO_PARTS(options, alias)
+};
+
 struct FromEntry;
 struct NestedJoin {
   std::unique_ptr<FromEntry> inner;
@@ -1000,7 +1045,7 @@ struct MatchRecognize;
 
 using TableSource = std::variant<TableName, DerivedTable, TableFunction, UnnestTable, NestedJoin,
                                  std::unique_ptr<PivotTable>, std::unique_ptr<UnpivotTable>,
-                                 std::unique_ptr<MatchRecognize>>;
+                                 std::unique_ptr<MatchRecognize>, ForeignTable>;
 
 enum class JoinKind : std::uint8_t {
   Join,   // JOIN
@@ -1051,8 +1096,12 @@ struct JoinEntry {
   // ("GLOBAL ANY", "ALL", ...; "" when absent).
   std::string strictness;
   std::string hint;  // INNER HASH JOIN: HASH, LOOP, MERGE or REMOTE (SQL Server); "" when absent
+  // A partitioned outer join (Oracle): PARTITION BY (...) written before the
+  // join words (for the left side) or after the joined table (for it).
+  std::vector<ExprPtr> partition_before;
+  std::vector<ExprPtr> partition_after;
   DURURO_PARTS(kind, constraint, source, on, match_condition, using_columns, array_items,
-               strictness, hint)
+               strictness, hint, partition_before, partition_after)
 };
 
 struct FromEntry {
@@ -1187,6 +1236,19 @@ struct ConnectBy {
   DURURO_PARTS(start_first, start_with, nocycle, condition)
 };
 
+// EXPAND ON expr [AS] alias [BY interval | BY ANCHOR [PERIOD] name [AT time]]
+// [FOR period] (Teradata).
+struct ExpandOn {
+  ExprPtr expr;
+  SqlIdentifier alias;
+  bool as_keyword = true;
+  ExprPtr by;          // BY interval
+  std::string anchor;  // "ANCHOR MONTH_BEGIN", "ANCHOR PERIOD MONDAY" ("" when absent)
+  ExprPtr anchor_at;   // ... AT time
+  ExprPtr for_period;  // FOR period
+  DURURO_PARTS(expr, alias, as_keyword, by, anchor, anchor_at, for_period)
+};
+
 struct SelectBlock {
   // FROM written first: FROM t [SELECT ...] ...; the projection is empty
   // when no SELECT follows (every column).
@@ -1210,9 +1272,12 @@ struct SelectBlock {
   ExprPtr qualify;
   std::vector<ExprPtr> sample;  // SAMPLE n [, n ...] (Teradata)
   std::string as_kind;          // SELECT AS STRUCT / AS VALUE: "STRUCT" / "VALUE" ("" when absent)
+  // SELECT NORMALIZE [ON MEETS OR OVERLAPS ...] (Teradata): the words ("" when absent)
+  std::string normalize;
+  std::optional<ExpandOn> expand_on;  // EXPAND ON (Teradata)
   DURURO_PARTS(from_first, quantifier, distinct_on, modifiers, top, projection, into, from,
                lateral_views, prewhere, where, connect_by, group_by, having, windows, qualify,
-               sample, as_kind)
+               sample, as_kind, normalize, expand_on)
 };
 
 enum class SetOperator : std::uint8_t { Union, Intersect, Except, Minus };
@@ -1525,8 +1590,11 @@ struct InsertStatement {
   std::vector<Assignment> set;  // INSERT ... SET a = 1, b = 2 (MySQL)
   std::optional<OnConflict> on_conflict;
   std::vector<ProjectionItem> returning;
+  std::vector<ExprPtr> returning_into;  // RETURNING ... INTO :a, :b (Oracle)
+  // INSERT ... EXEC proc ... (SQL Server): the procedure call, in place of `source`
+  StmtPtr execute;
   DURURO_PARTS(with, verb, top, table, alias, columns, empty_columns, partition, branches, output,
-               source, default_values, set, on_conflict, returning)
+               source, default_values, set, on_conflict, returning, returning_into, execute)
 };
 
 struct UpdateStatement {
@@ -1543,9 +1611,11 @@ struct UpdateStatement {
   std::vector<OrderByItem> order_by;
   ExprPtr limit;
   std::vector<ProjectionItem> returning;
-  std::vector<std::string> options;  // OPTION (...) query hints (SQL Server)
+  std::vector<ExprPtr> returning_into;  // RETURNING ... INTO :a, :b (Oracle)
+  std::vector<std::string> options;     // OPTION (...) query hints (SQL Server)
+  StmtPtr else_insert;                  // UPDATE ... ELSE INSERT ... (Teradata upsert)
   DURURO_PARTS(with, modifiers, top, table, more_tables, assignments, output, from, where,
-               current_of, order_by, limit, returning, options)
+               current_of, order_by, limit, returning, returning_into, options, else_insert)
 };
 
 struct DeleteStatement {
@@ -1563,9 +1633,10 @@ struct DeleteStatement {
   std::vector<OrderByItem> order_by;
   ExprPtr limit;
   std::vector<ProjectionItem> returning;
-  std::vector<std::string> options;  // OPTION (...) query hints (SQL Server)
+  std::vector<ExprPtr> returning_into;  // RETURNING ... INTO :a, :b (Oracle)
+  std::vector<std::string> options;     // OPTION (...) query hints (SQL Server)
   DURURO_PARTS(with, modifiers, top, tables, from_keyword, from, output, using_, using_from, where,
-               current_of, order_by, limit, returning, options)
+               current_of, order_by, limit, returning, returning_into, options)
 };
 
 enum class MergeActionKind : std::uint8_t {
@@ -1630,8 +1701,10 @@ struct CreateView {
   DURURO_PARTS(or_replace, materialized, temporary, if_not_exists, name, columns, query)
 };
 
+// EXPLAIN, or a request modifier (Teradata's LOCKING ... FOR ACCESS and
+// USING (...)), in front of a statement.
 struct ExplainStatement {
-  std::string words;  // EXPLAIN [ANALYZE] [VERBOSE] / DESCRIBE ... as canonical text
+  std::string words;  // EXPLAIN [ANALYZE] [VERBOSE] / LOCKING ROW FOR ACCESS ... as canonical text
   StmtPtr statement;
   DURURO_PARTS(words, statement)
 };

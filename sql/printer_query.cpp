@@ -543,6 +543,10 @@ class QueryPrinter {
 
   void select_head(const SelectBlock& s) {
     out_ += "SELECT";
+    if (!s.normalize.empty()) {
+      out_ += ' ';
+      out_ += s.normalize;
+    }
     if (s.quantifier == SetQuantifier::All) out_ += " ALL";
     if (s.quantifier == SetQuantifier::Distinct) {
       out_ += " DISTINCT";
@@ -625,6 +629,29 @@ class QueryPrinter {
       out_ += " SAMPLE ";
       exprs(s.sample);
     }
+    if (s.expand_on) expand_on(*s.expand_on);
+  }
+
+  void expand_on(const ExpandOn& e) {
+    out_ += " EXPAND ON ";
+    expr(e.expr);
+    out_ += e.as_keyword ? " AS " : " ";
+    identifier(e.alias);
+    if (e.by) {
+      out_ += " BY ";
+      expr(e.by);
+    } else if (!e.anchor.empty()) {
+      out_ += " BY ";
+      out_ += e.anchor;
+      if (e.anchor_at) {
+        out_ += " AT ";
+        expr(e.anchor_at);
+      }
+    }
+    if (e.for_period) {
+      out_ += " FOR ";
+      expr(e.for_period);
+    }
   }
 
  public:
@@ -639,6 +666,12 @@ class QueryPrinter {
   void projection_item(const PlainItem& item) { expr(item.expr); }
 
   void projection_item(const AliasedItem& item) {
+    if (item.alias_first) {
+      identifier(item.alias);
+      out_ += " = ";
+      expr(item.expr);
+      return;
+    }
     expr(item.expr);
     out_ += item.explicit_as ? " AS " : " ";
     identifier(item.alias);
@@ -778,6 +811,11 @@ class QueryPrinter {
  private:
   void join(const JoinEntry& j) {
     out_ += ' ';
+    if (!j.partition_before.empty()) {
+      out_ += "PARTITION BY ";
+      exprs(j.partition_before);
+      out_ += ' ';
+    }
     if (j.constraint == JoinConstraintKind::Natural) out_ += "NATURAL ";
     if (!j.strictness.empty()) {
       out_ += j.strictness;
@@ -806,6 +844,10 @@ class QueryPrinter {
       return;
     }
     table_source(j.source);
+    if (!j.partition_after.empty()) {
+      out_ += " PARTITION BY ";
+      exprs(j.partition_after);
+    }
     if (j.match_condition) {
       out_ += " MATCH_CONDITION (";
       expr(j.match_condition);
@@ -825,6 +867,18 @@ class QueryPrinter {
     out_ += a->explicit_as ? " AS " : " ";
     identifier(a->name);
     if (!a->columns.empty()) paren_identifiers(a->columns);
+  }
+
+  void source_node(const ForeignTable& f) {
+    out_ += '(';
+    for (std::size_t i = 0; i < f.options.size(); ++i) {
+      if (i) out_ += ' ';
+      identifier(f.options[i].name);
+      out_ += " = ";
+      expr(f.options[i].value);
+    }
+    out_ += ')';
+    alias(f.alias);
   }
 
   void source_node(const TableName& t) {
@@ -1208,6 +1262,17 @@ class QueryPrinter {
       }
     }
     returning(s.returning);
+    returning_into(s.returning_into);
+    if (s.execute) {
+      out_ += ' ';
+      statement(*s.execute);
+    }
+  }
+
+  void returning_into(const std::vector<ExprPtr>& targets) {
+    if (targets.empty()) return;
+    out_ += " INTO ";
+    exprs(targets);
   }
 
   void visit(const UpdateStatement& s) {
@@ -1245,7 +1310,12 @@ class QueryPrinter {
       expr(s.limit);
     }
     returning(s.returning);
+    returning_into(s.returning_into);
     hints(s.options);
+    if (s.else_insert) {
+      out_ += " ELSE ";
+      statement(*s.else_insert);
+    }
   }
 
   void visit(const DeleteStatement& s) {
@@ -1281,6 +1351,7 @@ class QueryPrinter {
       expr(s.limit);
     }
     returning(s.returning);
+    returning_into(s.returning_into);
     hints(s.options);
   }
 

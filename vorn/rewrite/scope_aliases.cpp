@@ -72,6 +72,8 @@ void visit_select(const sql::SelectBlock& select, const std::optional<std::strin
       aliases.pass_through.insert(*scope);
     const auto* aliased = std::get_if<sql::AliasedItem>(&item);
     if (aliased == nullptr || !aliased->expr || as_col_ref(*aliased->expr)) continue;
+    // SELECT @v = expr assigns a variable; it names no column.
+    if (aliased->alias_first && aliased->alias.text.starts_with('@')) continue;
     std::string alias = ascii_lower(aliased->alias.text);
     if (scope) aliases.qualified.emplace(*scope, alias);
     aliases.computed.insert(std::move(alias));
