@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "python/exceptions.h"
+#include "vorn/ascii.h"
 
 namespace dururo::python {
 
@@ -108,10 +109,7 @@ std::string quote_dialect_name(std::string_view text) {
 }
 
 std::variant<ResolvedDialect, LazyException> resolve_dialect(std::string_view dialect_name) {
-  std::string lowered(dialect_name);
-  for (char& c : lowered) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  const std::string lowered = vorn::ascii_lower(dialect_name);
   const std::string_view platform_name =
       lowered == "datafusion" ? std::string_view("generic") : std::string_view(lowered);
   const std::optional<sql::ParserDialect> parser_dialect = sql::find_dialect(platform_name);

@@ -86,14 +86,24 @@ bool is_marker_name(const Parser& p, const Token& t) {
 // Statement kinds that hold names but never an expression.
 constexpr std::string_view kNamesOnly[] = {"DROP", "GRANT", "REVOKE", "TRUNCATE"};
 
+// Statement kinds whose names after their options are tables with their
+// column lists: VACUUM (ANALYZE) grad (a), ANALYZE VERBOSE t, grad (b).
+constexpr std::string_view kTablesAfterOptions[] = {"VACUUM", "ANALYZE", "ANALYSE"};
+
 // Whether a name after `before`, in a statement of kind `kind`, names an
 // object: after a dot (a qualified name), after one of kNameBefore, after
-// the ON of CREATE INDEX, or anywhere in a statement without expressions.
+// the ON of CREATE INDEX, after the options of VACUUM and ANALYZE, or anywhere
+// in a statement without expressions.
 bool names_object(const Parser& p, const Token& before, std::string_view kind) {
   if (before.kind == TokenKind::Period) return true;
   const std::string_view verb = kind.substr(0, kind.find(' '));
   for (auto w : kNamesOnly)
     if (verb == w) return true;
+  for (auto w : kTablesAfterOptions) {
+    if (verb == w && (before.kind == TokenKind::Word || before.kind == TokenKind::RParen ||
+                      before.kind == TokenKind::Comma))
+      return true;
+  }
   if (before.kind != TokenKind::Word) return false;
   for (auto w : kNameBefore)
     if (ascii_iequals(p.text(before), w)) return true;

@@ -240,6 +240,10 @@ class Tokenizer {
     if (s_.size() >= std::size_t{0xFFFFFFFF})
       return TokenizeError{"SQL text of 4 GiB or more is not supported", {}};
     out_.reserve(s_.size() / 6 + 16);  // SQL averages about six bytes a token
+    // A byte-order mark at the very start, as editors write one at the head
+    // of a file, is blank space; anywhere else U+FEFF is an ordinary
+    // character.
+    if (s_.starts_with("\xEF\xBB\xBF")) i_ = 3;
     while (i_ < s_.size() && !error_) step();
     if (error_) return std::move(*error_);
     return std::move(list_);

@@ -10,6 +10,8 @@
 #include <utility>
 
 #include "sql/tree.h"
+#include "vorn/ascii.h"
+#include "vorn/dag.h"
 
 namespace dururo::vorn {
 
@@ -20,23 +22,6 @@ using sql::make_expr;
 using sql::SqlExpression;
 
 namespace {
-
-bool is_low(InfixOperator op) {
-  return op == InfixOperator::Plus || op == InfixOperator::Minus;
-}
-
-bool is_binary(const SqlExpression& e) {
-  return e.is<BinaryOperation>();
-}
-
-bool is_low_binary(const SqlExpression& e) {
-  const auto* b = e.as<BinaryOperation>();
-  return b != nullptr && is_low(b->op);
-}
-
-ExprPtr paren(ExprPtr inner) {
-  return make_expr(sql::ParenExpression{std::move(inner)});
-}
 
 ExprPtr negation(ExprPtr operand) {
   return make_expr(sql::UnaryOperation{sql::UnaryOperator::Minus, std::move(operand)});
@@ -50,13 +35,6 @@ ExprPtr cast_to_double(ExprPtr inner) {
   return make_expr(std::move(cast));
 }
 
-bool ascii_iequals(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-           return lower(x) == lower(y);
-         });
-}
-
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
 }
@@ -65,112 +43,48 @@ bool is_digit(char c) {
 
 // ---------------------------------------------------------------- arithmetic
 
-ExprPtr add_expr(ExprPtr a, ExprPtr b) {
-  if (counts_as_zero(*a)) return b;
-  if (counts_as_zero(*b)) return a;
-  return binary_expr(std::move(a), InfixOperator::Plus, std::move(b));
-}
-
-ExprPtr sub_expr(ExprPtr a, ExprPtr b) {
-  if (counts_as_zero(*b)) return a;
-  if (counts_as_zero(*a)) return neg_expr(std::move(b));
-  return binary_expr(std::move(a), InfixOperator::Minus, std::move(b));
-}
+// The simplification and parenthesis rules are those of the derivative graph
+// (dag.h), which the engine builds with; here they apply to trees the graph
+// adopts, and the result is turned back into a tree of its own.
 
 namespace {
 
-// What mul_expr makes of two operands, decided from their values alone.
-enum class Product : std::uint8_t { Zero, Left, Right, Both };
-
-Product product_of(const std::optional<double>& va, const std::optional<double>& vb) {
-  // Both zero tests come before both one tests.
-  if ((va && *va == 0.0) || (vb && *vb == 0.0)) return Product::Zero;
-  if (va && *va == 1.0) return Product::Right;
-  if (vb && *vb == 1.0) return Product::Left;
-  return Product::Both;
+template <class Build>
+ExprPtr through_graph(Build&& build) {
+  dag::Graph g;
+  return dag::Graph::materialize(build(g));
 }
 
 }  // namespace
 
+ExprPtr add_expr(ExprPtr a, ExprPtr b) {
+  return through_graph(
+      [&](dag::Graph& g) { return g.add(g.adopt(std::move(a)), g.adopt(std::move(b))); });
+}
+
+ExprPtr sub_expr(ExprPtr a, ExprPtr b) {
+  return through_graph(
+      [&](dag::Graph& g) { return g.sub(g.adopt(std::move(a)), g.adopt(std::move(b))); });
+}
+
 ExprPtr mul_expr(ExprPtr a, ExprPtr b) {
-  switch (product_of(constant_value(*a), constant_value(*b))) {
-    case Product::Zero:
-      return number_literal(0.0);
-    case Product::Left:
-      return a;
-    case Product::Right:
-      return b;
-    case Product::Both:
-      break;
-  }
-  return binary_expr(std::move(a), InfixOperator::Multiply, std::move(b));
-}
-
-ExprPtr mul_by_copy(ExprPtr a, const SqlExpression& b) {
-  const auto va = constant_value(*a);
-  if (va && *va == 0.0) return number_literal(0.0);  // b is not even read
-  switch (product_of(va, constant_value(b))) {
-    case Product::Zero:
-      return number_literal(0.0);
-    case Product::Left:
-      return a;
-    case Product::Right:
-      return sql::clone(b);
-    case Product::Both:
-      break;
-  }
-  return binary_expr(std::move(a), InfixOperator::Multiply, sql::clone(b));
-}
-
-ExprPtr mul_copy_by(const SqlExpression& a, ExprPtr b) {
-  switch (product_of(constant_value(a), constant_value(*b))) {
-    case Product::Zero:
-      return number_literal(0.0);
-    case Product::Left:
-      return sql::clone(a);
-    case Product::Right:
-      return b;
-    case Product::Both:
-      break;
-  }
-  return binary_expr(sql::clone(a), InfixOperator::Multiply, std::move(b));
+  return through_graph(
+      [&](dag::Graph& g) { return g.mul(g.adopt(std::move(a)), g.adopt(std::move(b))); });
 }
 
 ExprPtr div_expr(ExprPtr a, ExprPtr b) {
-  if (counts_as_zero(*a)) return number_literal(0.0);
-  if (counts_as_one(*b)) return a;
-  return binary_expr(cast_to_double(std::move(a)), InfixOperator::Divide, std::move(b));
-}
-
-ExprPtr div_by_square_copy(ExprPtr a, const SqlExpression& b) {
-  if (counts_as_zero(*a)) return number_literal(0.0);
-  // The square b * b: zero when b is, a copy of b when b is one (and then
-  // one itself), else the product of two copies.
-  const auto vb = constant_value(b);
-  if (vb && *vb == 1.0) return a;
-  ExprPtr square = (vb && *vb == 0.0)
-                       ? number_literal(0.0)
-                       : binary_expr(sql::clone(b), InfixOperator::Multiply, sql::clone(b));
-  return binary_expr(cast_to_double(std::move(a)), InfixOperator::Divide, std::move(square));
+  return through_graph(
+      [&](dag::Graph& g) { return g.div(g.adopt(std::move(a)), g.adopt(std::move(b))); });
 }
 
 ExprPtr neg_expr(ExprPtr a) {
-  if (counts_as_zero(*a)) return number_literal(0.0);
-  if (auto* u = a->as<sql::UnaryOperation>(); u != nullptr && u->op == sql::UnaryOperator::Minus) {
-    return std::move(u->operand);
-  }
-  if (is_binary(*a)) return negation(paren(std::move(a)));
-  return negation(std::move(a));
+  return through_graph([&](dag::Graph& g) { return g.neg(g.adopt(std::move(a))); });
 }
 
 ExprPtr binary_expr(ExprPtr left, InfixOperator op, ExprPtr right) {
-  if (is_low(op)) {
-    if (is_low_binary(*right)) right = paren(std::move(right));
-  } else {
-    if (is_low_binary(*left)) left = paren(std::move(left));
-    if (is_binary(*right)) right = paren(std::move(right));
-  }
-  return make_expr(BinaryOperation{std::move(left), op, std::move(right)});
+  return through_graph([&](dag::Graph& g) {
+    return g.binary(g.adopt(std::move(left)), op, g.adopt(std::move(right)));
+  });
 }
 
 // ---------------------------------------------------------------- calls
@@ -279,10 +193,10 @@ std::optional<double> parse_number_text(std::string_view text) {
     s.remove_prefix(1);
   }
   auto sign = [negative](double v) { return negative ? -v : v; };
-  if (ascii_iequals(s, "inf") || ascii_iequals(s, "infinity")) {
+  if (ascii_lower_equals(s, "inf") || ascii_lower_equals(s, "infinity")) {
     return sign(std::numeric_limits<double>::infinity());
   }
-  if (ascii_iequals(s, "nan")) return sign(std::numeric_limits<double>::quiet_NaN());
+  if (ascii_lower_equals(s, "nan")) return sign(std::numeric_limits<double>::quiet_NaN());
 
   // digits [. digits] [(e|E) [sign] digits], with digits on at least one side
   // of the point. While checking, estimate the decimal magnitude, which tells

@@ -1,7 +1,9 @@
-// Builders of derivative expressions. Each takes its operands as owned values
-// and moves them into the result (nothing is copied except where noted), and
-// drops terms and factors that are literally 0 or 1. They also fix the shape
-// of every node the engine builds, and so its printed form.
+// Builders of derivative expressions as syntax trees, number literals, and
+// the reading of constants and numeric types. The arithmetic builders take
+// their operands as owned values and drop terms and factors that are
+// literally 0 or 1, by the rules of the derivative graph (dag.h) that the
+// engine builds with, so a tree built here prints as the engine's output
+// does; the pieces of the operands that a result keeps are copied into it.
 #pragma once
 
 #include <optional>
@@ -22,14 +24,6 @@ sql::ExprPtr mul_expr(sql::ExprPtr a, sql::ExprPtr b);
 // a / b, the dividend cast to DOUBLE (integer division would truncate).
 sql::ExprPtr div_expr(sql::ExprPtr a, sql::ExprPtr b);
 sql::ExprPtr neg_expr(sql::ExprPtr a);
-
-// The same products and quotient with one operand a deep copy of a borrowed
-// expression, copied only when the result keeps it: mul_expr(a, copy of b),
-// mul_expr(copy of a, b), and div_expr(a, mul_expr(copy of b, copy of b)).
-// The zero and one tests read the borrowed expression, which a copy matches.
-sql::ExprPtr mul_by_copy(sql::ExprPtr a, const sql::SqlExpression& b);
-sql::ExprPtr mul_copy_by(const sql::SqlExpression& a, sql::ExprPtr b);
-sql::ExprPtr div_by_square_copy(sql::ExprPtr a, const sql::SqlExpression& b);
 
 // The BinaryOperation, with each operand parenthesised where operator
 // precedence would otherwise regroup it. Used with + - * /.

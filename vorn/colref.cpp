@@ -4,26 +4,13 @@
 
 #include "sql/printer.h"
 #include "sql/tree.h"
+#include "vorn/ascii.h"
 #include "vorn/builders.h"
 #include "vorn/dag.h"
 
 namespace dururo::vorn {
 
 namespace {
-
-std::string ascii_lower(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return s;
-}
-
-std::string ascii_upper(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return s;
-}
 
 EngineError ambiguous(std::string_view against, const ColRef& occurrence, const ColRef& column) {
   std::string m = "occurrence of `";
@@ -96,8 +83,8 @@ bool same_name(const sql::SqlIdentifier& a, const sql::SqlIdentifier& b, Identif
     return 0;
   };
   auto apply = [](int to, char c) {
-    if (to == 'a' && c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');
-    if (to == 'A' && c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
+    if (to == 'a') return ascii_lower(c);
+    if (to == 'A') return ascii_upper(c);
     return c;
   };
   const int fa = fold(a), fb = fold(b);

@@ -4,7 +4,7 @@
 // shared wherever it occurs, not a copy; a repeated factor (cos(u) in the
 // derivative of tan(u)) is one node too. The graph is printed directly, or
 // turned into a syntax tree that owns all of its nodes (`materialize`); both
-// give the text that printing the tree of the ExprPtr builders gives.
+// give the same text.
 #pragma once
 
 #include <cstddef>
@@ -68,7 +68,8 @@ class Graph {
   const Node* signed_number(double x);
   Result<const Node*> checked_number(double x);
 
-  // ---- arithmetic with simplification (the rules of builders.h)
+  // ---- arithmetic with simplification: the one place of these rules (the
+  // tree builders of builders.h apply them through a graph too)
   const Node* add(const Node* a, const Node* b);
   const Node* sub(const Node* a, const Node* b);
   const Node* mul(const Node* a, const Node* b);

@@ -6,6 +6,7 @@
 #include "sql/printer.h"
 #include "sql/stack_guard.h"
 #include "sql/tree.h"
+#include "vorn/ascii.h"
 #include "vorn/builders.h"
 #include "vorn/dag.h"
 
@@ -25,14 +26,19 @@ EngineError unsupported(std::string message) {
   return EngineError{ErrorKind::Unsupported, std::move(message)};
 }
 
-EngineError msg_not_differentiable(const SqlExpression& e) {
+// The refusal of the fragment `printed`.
+EngineError msg_not_differentiable(const std::string& printed) {
   std::string m = "this expression cannot be differentiated: `";
-  m += sql::render_sql(e);
+  m += printed;
   m += "`. ";
   m += SUPPORTED_SUMMARY;
   m += "; CASE, comparisons, subqueries, window functions, and string/temporal expressions are "
        "not differentiable";
   return unsupported(std::move(m));
+}
+
+EngineError msg_not_differentiable(const SqlExpression& e) {
+  return msg_not_differentiable(sql::render_sql(e));
 }
 
 EngineError msg_cast_not_numeric(const sql::SqlType& type) {
@@ -217,14 +223,52 @@ Derived differentiate_binary(Graph& g, const SqlExpression& left, InfixOperator 
   return dl;
 }
 
+// Whether the call is written as an aggregate or a window function: with
+// parameters (f(p)(x)), DISTINCT or ALL, clauses inside its parentheses,
+// WITHIN GROUP, KEEP, FILTER, a null treatment or OVER. Such a call computes
+// its value from a set of rows, so the rule of a scalar function of the same
+// name does not give its derivative.
+bool over_rows(const sql::CallExpression& call) {
+  return call.parameters || call.arguments.quantifier != sql::SetQuantifier::None ||
+         !call.arguments.clauses.empty() || !call.within_group.empty() || !call.keep.empty() ||
+         call.filter != nullptr || call.null_treatment || call.over || call.approximate;
+}
+
+// An aggregate or window call is constant where none of the values it reads
+// depends on the variable: its arguments, and the ordering of an ordered-set
+// aggregate (percentile_cont(0.5) WITHIN GROUP (ORDER BY x) reads x). Which
+// rows it reads (FILTER, OVER, KEEP) changes only in steps, so those clauses
+// add nothing. Where a value it reads does depend on the variable, the call
+// is not differentiable.
+Derived differentiate_over_rows(Graph& g, const sql::CallExpression& call,
+                                const std::vector<const SqlExpression*>& args, const LeafRule& leaf,
+                                const RuleRegistry& registry) {
+  const auto depends = [&](const SqlExpression& value) -> Result<bool> {
+    auto d = derive(g, value, leaf, registry);
+    if (!d) return std::move(d).error();
+    return !Graph::is_zero(d.value());
+  };
+  for (const SqlExpression* arg : args) {
+    auto dependent = depends(*arg);
+    if (!dependent) return std::move(dependent).error();
+    if (dependent.value()) return msg_not_differentiable(sql::render_sql(call));
+  }
+  for (const sql::OrderByItem& item : call.within_group) {
+    if (!item.expr) continue;
+    auto dependent = depends(*item.expr);
+    if (!dependent) return std::move(dependent).error();
+    if (dependent.value()) return msg_not_differentiable(sql::render_sql(call));
+  }
+  return g.number(0.0);
+}
+
 Derived differentiate_call(Graph& g, const sql::CallExpression& call, const LeafRule& leaf,
                            const RuleRegistry& registry) {
-  // f(params)(args) is a parametric aggregate, not f(args): no rule fits it.
-  if (call.parameters) return msg_not_differentiable(*sql::make_expr(sql::deep_copy(call)));
   if (call.name.parts_.size() != 1) return msg_qualified_call(call);
   const std::string key = function_name_key(call.name.parts_.front());
   const auto args = positional_args(call);
   if (!args) return msg_non_positional(key);
+  if (over_rows(call)) return differentiate_over_rows(g, call, *args, leaf, registry);
   if (key == "pow" || key == "power") return differentiate_power(g, *args, key, leaf, registry);
   if (args->size() != 1) return msg_rule_arity(key, args->size());
 
@@ -275,11 +319,7 @@ Derived differentiate_node(Graph& g, const SqlExpression& expression, const Leaf
 // ---------------------------------------------------------------- public
 
 std::string function_name_key(const sql::SqlIdentifier& name) {
-  std::string key = name.text;
-  for (char& ch : key) {
-    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-  }
-  return key;
+  return ascii_lower(name.text);
 }
 
 std::optional<std::vector<const SqlExpression*>> positional_args(const sql::CallExpression& call) {

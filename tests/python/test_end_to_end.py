@@ -64,6 +64,43 @@ class ResultTest(unittest.TestCase):
             'SELECT (CAST("with" AS DOUBLE) / ("with" * "with")) FROM t',
         )
 
+    def test_text_forms_around_markers(self):
+        cases = [
+            # A file's byte-order mark is blank space before the first statement.
+            ("\ufeffSELECT grad(x * x, x) FROM t", "generic", "\ufeffSELECT (x + x) FROM t"),
+            ("\ufeff-- c\nSELECT 'é', grad(x, x)", "postgres", "\ufeff-- c\nSELECT 'é', (1.0)"),
+            # An ODBC escape around a marker is replaced with it.
+            ("SELECT {fn grad(x * x, x)} FROM t", "mssql", "SELECT (x + x) FROM t"),
+            ("SELECT {fn ABS(grad(x, x))} FROM t", "mysql", "SELECT {fn ABS((1.0))} FROM t"),
+        ]
+        for sql, dialect, expected in cases:
+            with self.subTest(sql=sql, dialect=dialect):
+                self.assertEqual(dururo.rewrite_sql(sql, dialect), expected)
+        self.assertEqual(dururo.differentiate_sql("\ufeffx * x", "\ufeffx"), "x + x")
+
+    def test_aggregate_and_window_calls(self):
+        # A call over rows is 0 where no value it reads depends on the
+        # variable; where one does, it is refused, not differentiated as the
+        # scalar function of its name.
+        self.assertEqual(
+            dururo.rewrite_sql("SELECT grad(x * avg(y) OVER (PARTITION BY x), x) FROM t"),
+            "SELECT (avg(y) OVER (PARTITION BY x)) FROM t",
+        )
+        for expr in [
+            "exp(x) OVER (PARTITION BY g)",
+            "sum(x * x) FILTER (WHERE g)",
+            "percentile_cont(0.5) WITHIN GROUP (ORDER BY x)",
+        ]:
+            with self.subTest(expr=expr):
+                with self.assertRaises(dururo.UnsupportedExpression) as caught:
+                    dururo.rewrite_sql(f"SELECT grad({expr}, x) FROM t", "postgres")
+                self.assertTrue(
+                    str(caught.exception).startswith(
+                        f"not implemented: this expression cannot be differentiated: `{expr}`. "
+                    ),
+                    str(caught.exception),
+                )
+
     def test_default_is_datafusion(self):
         sql = "SELECT grad(x * x, x) FROM t"
         default = dururo.rewrite_sql(sql)

@@ -66,6 +66,7 @@ class StatementTextTest(unittest.TestCase):
             ("postgres", "CALL jvp(1, 2)"),
             ("postgres", "CREATE TYPE grad (INPUT = f, OUTPUT = g)"),
             ("postgres", "COPY grad (a) FROM STDIN"),
+            ("postgres", "VACUUM (ANALYZE) grad (a)"),
             ("duckdb", "CREATE MACRO grad(a) AS a * 2"),
             ("bigquery", "CREATE TEMP FUNCTION jvp(x FLOAT64) AS (x)"),
             ("mysql", "LOAD DATA INFILE 'f' INTO TABLE grad (a)"),
@@ -127,6 +128,10 @@ BOUNDARY_FORMS = [
     "WITH d AS (SELECT {item} FROM u) DELETE FROM t USING d WHERE t.a = {marker}",
     "WITH d AS (SELECT {item} FROM u) MERGE INTO t USING d ON t.k = d.k "
     "WHEN MATCHED THEN UPDATE SET a = {marker}",
+    # A data-changing statement's RETURNING list publishes names as a select list does.
+    "WITH d AS (UPDATE u SET k = 1 RETURNING {item}) SELECT {marker} FROM d",
+    "WITH d AS (DELETE FROM u RETURNING {item}) SELECT {marker} FROM d",
+    "WITH d AS (INSERT INTO u SELECT 1 RETURNING {item}) SELECT {marker} FROM d",
 ]
 
 

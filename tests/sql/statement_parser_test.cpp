@@ -363,6 +363,9 @@ TEST(StatementParser, ObjectsNamedGradOrJvpAreNames) {
       {"postgres", "CREATE AGGREGATE jvp(float8) (SFUNC = f, STYPE = float8)"},
       {"postgres", "COPY grad (a, b) FROM STDIN"},
       {"postgres", "ANALYZE grad (a)"},
+      {"postgres", "VACUUM (FULL, ANALYZE) grad (a)"},
+      {"postgres", "VACUUM FULL VERBOSE t, jvp (b)"},
+      {"postgres", "ANALYZE (VERBOSE) grad"},
       {"postgres", "CREATE TRIGGER tr AFTER INSERT ON t EXECUTE FUNCTION grad()"},
       {"duckdb", "CREATE MACRO grad(a) AS a * 2"},
       {"bigquery", "CREATE TEMP FUNCTION jvp(x FLOAT64) AS (x)"},
@@ -384,6 +387,7 @@ TEST(StatementParser, ObjectsNamedGradOrJvpAreNames) {
       {"postgres", "CALL p(grad(x, x))"},
       {"postgres", "PREPARE q (int) AS SELECT grad($1, x)"},
       {"postgres", "SET v = grad(1, x)"},
+      {"sqlite", "VACUUM INTO 'f' || grad(x, x)"},
   };
   for (const Case& c : called) {
     EXPECT_NE(parse_error(c.sql, c.dialect).find("grad/jvp markers are not supported inside a "),

@@ -299,6 +299,7 @@ TEST(Tokenizer, SpansFollowThePositionRule) {
       {"SELECT 'é', grad(x, x)", ")", {{1, 22}, {1, 23}}},
       {"SELECT 1;\r\nSELECT grad(x, x)", "grad", {{2, 8}, {2, 12}}},
       {"SELECT\tgrad(x, x)", "grad", {{1, 8}, {1, 12}}},
+      {"\xEF\xBB\xBFSELECT grad(x, x)", "grad", {{1, 9}, {1, 13}}},  // a BOM is one column
       {"a /* x\ny */ b", "b", {{2, 6}, {2, 7}}},
       {"'a\nb' c", "a\nb", {{1, 1}, {2, 3}}},
       {"a\n", "a", {{1, 1}, {1, 2}}},
@@ -318,6 +319,18 @@ TEST(Tokenizer, SpansFollowThePositionRule) {
   }
   EXPECT_EQ(tokens_of("", "generic").size(), 0u);
   EXPECT_EQ(tokens_of(" -- only a comment\n /* and another */ ", "generic").size(), 0u);
+}
+
+// A byte-order mark that starts the text is blank space; elsewhere U+FEFF is
+// a character like any other, here of a word.
+TEST(Tokenizer, ByteOrderMarkAtTheStartIsBlank) {
+  const std::string_view sql = "\xEF\xBB\xBFSELECT \xEF\xBB\xBFx";
+  const TokenList tokens = tokens_of(sql, "generic");
+  ASSERT_EQ(tokens.size(), 2u);
+  EXPECT_EQ(tokens[0].offset, 3u);
+  EXPECT_EQ(tokens.text(tokens[0]), "SELECT");
+  EXPECT_EQ(tokens.text(tokens[1]), "\xEF\xBB\xBFx");
+  EXPECT_EQ(tokens_of("\xEF\xBB\xBF", "generic").size(), 0u);
 }
 
 TEST(Tokenizer, ParenthesesInCommentsAndStringsAreNotParenTokens) {

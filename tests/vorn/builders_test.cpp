@@ -268,29 +268,6 @@ TEST(Builders, SimplifyAndParenthesise) {
   }
 }
 
-// The copying forms make what the owning ones make of a copy, for operands
-// that trigger every simplification and none.
-TEST(Builders, CopyOnlyWhatTheyKeep) {
-  const std::vector<const char*> operands = {
-      "0", "0.0",   "-0.0", "(0)", "1",  "1.0",   "+1",    "CAST(1 AS INT)",    "-1",
-      "2", "1e999", "'1'",  "x",   "-x", "x + y", "x * y", "CAST(0 AS VARCHAR)"};
-  for (const char* a : operands) {
-    for (const char* b : operands) {
-      const sql::ExprPtr borrowed = parse(b);
-      EXPECT_EQ(print(*mul_by_copy(parse(a), *borrowed)),
-                print(*mul_expr(parse(a), sql::clone(*borrowed))))
-          << a << " * " << b;
-      EXPECT_EQ(print(*mul_copy_by(*borrowed, parse(a))),
-                print(*mul_expr(sql::clone(*borrowed), parse(a))))
-          << b << " * " << a;
-      EXPECT_EQ(print(*div_by_square_copy(parse(a), *borrowed)),
-                print(*div_expr(parse(a), mul_expr(sql::clone(*borrowed), sql::clone(*borrowed)))))
-          << a << " / (" << b << ")^2";
-      EXPECT_EQ(print(*borrowed), print(*parse(b)));
-    }
-  }
-}
-
 TEST(Builders, Negate) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"x", "-x"},           {"-x", "x"},     {"x - y", "-(x - y)"}, {"(x - y)", "-(x - y)"},

@@ -60,6 +60,11 @@ TEST(RewriteSql, SplicesOutermostMarkersIntoTheText) {
       {"SELECT grad(x, x) FROM t;\nSELECT jvp(x, x, 2) FROM u;",
        "SELECT (1.0) FROM t;\nSELECT (2) FROM u;"},
       {"UPDATE t SET y = grad(x * x, x)", "UPDATE t SET y = (x + x)"},
+      // A byte-order mark before the text counts as one character.
+      {"\xEF\xBB\xBFSELECT grad(x * x, x) FROM t", "\xEF\xBB\xBFSELECT (x + x) FROM t"},
+      // An ODBC escape around a marker goes with it; one around another call stays.
+      {"SELECT {fn grad(x * x, x)}, { FN Grad (x, x) } FROM t", "SELECT (x + x), (1.0) FROM t"},
+      {"SELECT {fn abs(grad(x, x))} FROM t", "SELECT {fn abs((1.0))} FROM t"},
   };
   for (const Case& c : cases) EXPECT_EQ(rewrite_or_error(c.sql), c.expected) << c.sql;
 }

@@ -108,8 +108,9 @@ TEST(ProjectionBoundary, RefusesComputedAliasesInTheFirstArgument) {
       {"SELECT jvp(x * x, x, y)" + derived, "SELECT (y * x + x * y)" + derived},
       {"SELECT grad(x * x, x) FILTER (WHERE y > 0)" + derived,
        "SELECT (x + x) FILTER (WHERE y > 0)" + derived},
-      // The select list's own aliases count.
+      // The select list's own aliases count, and so do RETURNING lists'.
       {"SELECT a * 2 AS b, grad(b * x, x) FROM t", boundary("b")},
+      {"UPDATE t SET a = 1 RETURNING a * 2 AS b, grad(b * x, x)", boundary("b")},
       {"SELECT x AS y, grad(y * x, x) FROM t", "SELECT x AS y, (y) FROM t"},
       // A nested jvp passes, but its derivative carries the tangent into the grad.
       {"SELECT grad(jvp(x * x, x, y), z)" + derived, boundary("y")},
@@ -121,6 +122,11 @@ TEST(ProjectionBoundary, RefusesComputedAliasesInTheFirstArgument) {
       {"WITH c AS (SELECT * FROM t), e AS (SELECT x * 2 AS y) SELECT grad(c.z * x, x) FROM c",
        "WITH c AS (SELECT * FROM t), e AS (SELECT x * 2 AS y) SELECT (c.z) FROM c"},
   });
+  // A data-changing WITH entry publishes its RETURNING list.
+  EXPECT_EQ(rewrite_or_error(
+                "WITH u AS (UPDATE t SET a = 1 RETURNING x * x AS y, x) SELECT grad(u.y, x) FROM u",
+                IdentifierRule::FoldLower, "postgres"),
+            boundary("u.y"));
   // Skipped by its column name alone; the engine then finds t.y ambiguous.
   EXPECT_EQ(rewrite_or_error("SELECT grad(t.y, y)" + derived).rfind("ambiguous column: ", 0), 0u);
 }

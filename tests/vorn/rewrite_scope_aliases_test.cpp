@@ -19,9 +19,10 @@ using Names = std::set<std::string>;
 using Pairs = std::set<std::pair<std::string, std::string>>;
 
 // The aliases the driver records for the statements of `text`.
-std::tuple<Names, Pairs, Names> aliases_of(std::string_view text) {
+std::tuple<Names, Pairs, Names> aliases_of(std::string_view text,
+                                           std::string_view dialect = "generic") {
   ScopeAliases aliases;
-  for (const sql::SqlStatement& s : parse_ok(text)) collect_statement_aliases(s, aliases);
+  for (const sql::SqlStatement& s : parse_ok(text, dialect)) collect_statement_aliases(s, aliases);
   return {Names(aliases.computed.begin(), aliases.computed.end()),
           Pairs(aliases.qualified.begin(), aliases.qualified.end()),
           Names(aliases.pass_through.begin(), aliases.pass_through.end())};
@@ -33,6 +34,7 @@ TEST(ScopeAliases, RecordsComputedAliasesWithTheirScopes) {
     Names computed;
     Pairs qualified;
     Names pass_through{};
+    std::string_view dialect = "generic";
   };
   const Case cases[] = {
       {"SELECT a AS b, (t.a) AS c, x + 1 AS d, +a AS e FROM t", {"d", "e"}, {}},
@@ -90,13 +92,27 @@ TEST(ScopeAliases, RecordsComputedAliasesWithTheirScopes) {
        "WHEN MATCHED THEN DELETE",
        {"y", "o"},
        {{"c", "y"}, {"d", "o"}}},
+      // RETURNING and OUTPUT lists publish names as select lists do; in a
+      // WITH entry, under the entry's name.
+      {"UPDATE t SET a = 1 RETURNING a * 2 AS b, a AS c", {"b"}, {}},
+      {"INSERT INTO t SELECT 1 AS o RETURNING x + 1 AS y", {"o", "y"}, {}},
+      {"WITH u AS (DELETE FROM t RETURNING x * 2 AS y, *) SELECT 1",
+       {"y"},
+       {{"u", "y"}},
+       {"u"},
+       "postgres"},
+      {"WITH u AS (INSERT INTO t VALUES (1) RETURNING -x AS y) SELECT 1",
+       {"y"},
+       {{"u", "y"}},
+       {},
+       "postgres"},
       {"CREATE VIEW v AS SELECT * FROM (SELECT 1 AS o) AS d", {"o"}, {{"d", "o"}}},
       {"EXPLAIN ANALYZE DELETE FROM t USING (SELECT 1 AS o) AS d", {"o"}, {{"d", "o"}}},
       {"CREATE INDEX i ON t (a)", {}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.sql));
-    const auto [computed, qualified, pass_through] = aliases_of(c.sql);
+    const auto [computed, qualified, pass_through] = aliases_of(c.sql, c.dialect);
     EXPECT_EQ(computed, c.computed);
     EXPECT_EQ(qualified, c.qualified);
     EXPECT_EQ(pass_through, c.pass_through);

@@ -21,8 +21,10 @@ inline const sql::ParserDialect& generic_dialect() {
   return *dialect;
 }
 
-inline std::vector<sql::SqlStatement> parse_ok(std::string_view text) {
-  auto parsed = sql::parse_statements(text, generic_dialect());
+inline std::vector<sql::SqlStatement> parse_ok(std::string_view text,
+                                               std::string_view dialect = "generic") {
+  const std::unique_ptr<sql::ParserDialect> parser_dialect = sql::dialect_for_name(dialect);
+  auto parsed = sql::parse_statements(text, *parser_dialect);
   if (const auto* error = std::get_if<sql::ParseError>(&parsed)) {
     ADD_FAILURE() << "parse of `" << text << "` failed: " << error->to_text();
     return {};

@@ -71,6 +71,8 @@ Result<RewriteOutcome> splice_path(std::string_view sql, std::vector<MarkerSite>
     // its kind read first.
     MarkerSite& site = sites[i];
     const std::optional<MarkerKind> kind = marker_call_kind(*site.call);
+    const auto* written = site.call->as<sql::CallExpression>();
+    const bool odbc = written != nullptr && written->odbc;
     MarkerRewriter rewriter(engine, aliases, identifier_rule);
     if (std::optional<EngineError> error = sql::rewrite_tree(*site.call, rewriter))
       return std::move(*error);
@@ -81,9 +83,18 @@ Result<RewriteOutcome> splice_path(std::string_view sql, std::vector<MarkerSite>
     if (!kind) return marker_kind_lost_error();
     if (!start_offsets[i]) return span_start_error();
     if (closes[i] == nullptr) return closing_paren_error();
-    const std::optional<std::uint64_t> end = end_offset(sql, closes[i]->offset);
+    std::optional<std::uint64_t> end = end_offset(sql, closes[i]->offset);
     if (!end || *end < *start_offsets[i]) return span_end_error();
-    const std::uint64_t start = *start_offsets[i];
+    std::uint64_t start = *start_offsets[i];
+    // An ODBC escape holds a function call, not the parenthesised
+    // derivative: the escape goes with the call, as it does when the tree is
+    // printed.
+    if (odbc) {
+      const auto range = odbc_escape_range(sql, tokens, start, closes[i]);
+      if (!range) return closing_paren_error();
+      start = range->first;
+      end = range->second;
+    }
     outcome.edits.push_back(RewriteEdit{std::string(sql.substr(start, *end - start)),
                                         std::move(replacement), start, *end, *kind});
   }

@@ -2,26 +2,15 @@
 
 #include <string_view>
 
+#include "vorn/ascii.h"
+
 namespace dururo::vorn {
-namespace {
-
-bool equals_ascii_folded(std::string_view text, std::string_view lower) {
-  if (text.size() != lower.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-    if (c != lower[i]) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 std::optional<MarkerKind> marker_kind(const sql::DottedName& name) {
   if (name.parts_.size() != 1) return std::nullopt;
   const std::string& text = name.parts_.front().text;
-  if (equals_ascii_folded(text, "grad")) return MarkerKind::Grad;
-  if (equals_ascii_folded(text, "jvp")) return MarkerKind::Jvp;
+  if (ascii_lower_equals(text, "grad")) return MarkerKind::Grad;
+  if (ascii_lower_equals(text, "jvp")) return MarkerKind::Jvp;
   return std::nullopt;
 }
 

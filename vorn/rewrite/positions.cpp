@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
+#include "vorn/ascii.h"
+
 namespace dururo::vorn {
 
 std::vector<std::optional<std::uint64_t>> locations_to_offsets(
@@ -53,6 +55,25 @@ std::optional<std::uint64_t> end_offset(std::string_view text, std::optional<std
   if (!close) return std::nullopt;
   if (*close >= text.size()) return *close;
   return *close + sql::decode_utf8(text, *close).width;
+}
+
+std::optional<std::pair<std::uint64_t, std::uint64_t>> odbc_escape_range(
+    std::string_view text, const sql::TokenList& tokens, std::uint64_t start,
+    const sql::Token* close) {
+  const std::vector<sql::Token>& list = tokens.tokens();
+  if (close == nullptr) return std::nullopt;
+  const auto name =
+      std::lower_bound(list.begin(), list.end(), start,
+                       [](const sql::Token& t, std::uint64_t s) { return t.offset < s; });
+  if (name == list.end() || name->offset != start || name - list.begin() < 2) return std::nullopt;
+  const sql::Token& fn = *(name - 1);
+  const sql::Token& open = *(name - 2);
+  const auto after = static_cast<std::size_t>(close - list.data()) + 1;
+  if (open.kind != sql::TokenKind::LBrace || fn.kind != sql::TokenKind::Word ||
+      !ascii_lower_equals(text.substr(fn.offset, fn.length), "fn") || after >= list.size() ||
+      list[after].kind != sql::TokenKind::RBrace)
+    return std::nullopt;
+  return std::pair<std::uint64_t, std::uint64_t>{open.offset, list[after].end()};
 }
 
 EngineError marker_kind_lost_error() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "sql/span.h"
@@ -28,6 +29,14 @@ const sql::Token* find_closing_paren(const sql::TokenList& tokens, std::uint64_t
 // The end offset of a call whose closing parenthesis starts at byte `close`
 // (none when its position had no offset): just past that character.
 std::optional<std::uint64_t> end_offset(std::string_view text, std::optional<std::uint64_t> close);
+
+// A call written as an ODBC escape, `{fn name(...)}`, whose name starts at
+// byte `start` and whose argument list `close` closes: the byte range from
+// its "{" to just past its "}". None when the tokens around the call are not
+// those of the escape.
+std::optional<std::pair<std::uint64_t, std::uint64_t>> odbc_escape_range(
+    std::string_view text, const sql::TokenList& tokens, std::uint64_t start,
+    const sql::Token* close);
 
 // The Internal errors of positions that disagree with the parse.
 EngineError marker_kind_lost_error();

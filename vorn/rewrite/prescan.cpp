@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "vorn/ascii.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -24,11 +26,7 @@ bool is_name_byte(unsigned char b) {
 // Whether `name` (lower case) stands at p in any ASCII case, at a word start.
 bool name_at(std::string_view sql, std::size_t p, std::string_view name) {
   if (sql.size() - p < name.size()) return false;
-  for (std::size_t k = 0; k < name.size(); ++k) {
-    char c = sql[p + k];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-    if (c != name[k]) return false;
-  }
+  if (!ascii_lower_equals(sql.substr(p, name.size()), name)) return false;
   // The character ending at p: a byte of 0x80 or above belongs to a
   // non-ASCII (or invalid) character, which is never a name character, so
   // the single byte before p decides.

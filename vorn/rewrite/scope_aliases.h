@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "sql/ast.h"
+#include "vorn/ascii.h"
 
 namespace dururo::vorn {
 
@@ -36,9 +37,6 @@ struct ScopeAliases {
   bool empty() const { return computed.empty() && qualified.empty(); }
 };
 
-// Copy of `text` with A-Z folded to a-z; every other byte kept.
-std::string ascii_lower(std::string_view text);
-
 // Records the computed aliases of `query`: its WITH entries (each under its
 // own name), its body's select lists and derived tables, also inside
 // parenthesised nested joins (each under its own alias, or none),
@@ -53,7 +51,9 @@ void collect_scope_aliases(const sql::QueryExpression& query,
 // query statement's, an INSERT's source, the WITH entries in front of a
 // data-changing statement, the derived tables of UPDATE ... FROM, DELETE ...
 // USING and MERGE ... USING, the query of CREATE TABLE/VIEW ... AS, and the
-// statement under EXPLAIN. Statements kept as text hold none.
+// statement under EXPLAIN. The RETURNING and OUTPUT lists of INSERT, UPDATE,
+// DELETE and MERGE count as select lists, also where such a statement is a
+// WITH entry (under the entry's name). Statements kept as text hold none.
 void collect_statement_aliases(const sql::SqlStatement& statement, ScopeAliases& aliases);
 
 // The same for one query body.
