@@ -103,6 +103,9 @@ bool can_be_bare_alias(const Parser& p, std::size_t n = 0) {
   if (p.peek_kind(TokenKind::QuotedIdentifier, n)) return true;
   if (!is_word(p, n)) return false;
   if (is_clause_word(p, n)) return false;
+  // t PARTITION BY (...) RIGHT OUTER JOIN u: a partitioned outer join (Oracle)
+  if (p.traits().partitioned_joins && p.peek_word("PARTITION", n) && p.peek_keyword("BY", n + 1))
+    return false;
   return !p.is_reserved_for_alias(p.peek(n));
 }
 
@@ -391,7 +394,8 @@ class QueryGrammar {
     ExpandOn e;
     e.expr = p.parse_expr();
     e.as_keyword = p.consume_keyword("AS");
-    auto alias = take_identifier(p);
+    std::optional<SqlIdentifier> alias;
+    if (e.as_keyword || can_be_bare_alias(p)) alias = take_identifier(p);
     if (!alias) p.fail_expected("an alias for the expanded column");
     e.alias = std::move(*alias);
     if (p.consume_keyword("BY")) {

@@ -31,8 +31,16 @@ class VendorFormsTest(FormsChecks, unittest.TestCase):
 
     def test_forms_a_dialect_lacks_are_parse_errors_with_a_position(self):
         cases = [
-            ("postgres", "SELECT grad(x, x) FROM t WHERE a SOUNDS LIKE b", ""),
-            ("oracle", "LOCKING ROW FOR ACCESS SELECT grad(x, x) FROM t", ""),
+            (
+                "postgres",
+                "SELECT grad(x, x) FROM t WHERE a SOUNDS LIKE b",
+                "Expected: end of statement, found: SOUNDS at Line: 1, Column: 34",
+            ),
+            (
+                "oracle",
+                "LOCKING ROW FOR ACCESS SELECT grad(x, x) FROM t",
+                "Expected: an SQL statement, found: LOCKING at Line: 1, Column: 1",
+            ),
         ]
         self.check_refusals(cases)
 

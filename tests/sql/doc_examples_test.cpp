@@ -36,7 +36,7 @@ const std::map<std::string, int, std::less<>> kFloors = {
     {"postgres", 472},
     {"ansi", 76},
     {"snowflake", 106},
-    {"oracle", 23},
+    {"oracle", 34},
     {"duckdb", 131},
     {"mysql", 135},
     {"sqlite", 105},
@@ -46,7 +46,7 @@ const std::map<std::string, int, std::less<>> kFloors = {
     {"spark", 90},
     {"databricks", 42},
     {"mssql", 121},
-    {"teradata", 9},
+    {"teradata", 30},
     {"clickhouse", 93},
     // clang-format on
 };

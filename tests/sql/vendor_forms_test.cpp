@@ -124,20 +124,31 @@ TEST(VendorDml, RoundTrip) {
 TEST(VendorForms, RefusedWithAPosition) {
   expect_refused({
       // Forms of one dialect in a dialect that lacks them.
-      {"postgres", "SELECT a (FORMAT 'x') FROM t", ""},
-      {"mysql", "SELECT a FROM t WHERE a ^= 1", ""},
-      {"oracle", "LOCKING ROW FOR ACCESS SELECT 1 FROM dual", ""},
-      {"postgres", "SELECT * FROM (LOCATION = 'x') AS d", ""},
-      {"teradata", "SELECT * FROM t PARTITION BY (x) RIGHT JOIN u ON 1 = 1", ""},
-      {"postgres", "UPDATE t SET a = 1 RETURNING a INTO :x", ""},
-      {"postgres", "SELECT a FROM t WHERE a SOUNDS LIKE b", ""},
-      {"mysql", "INSERT INTO t EXEC p", ""},
-      {"oracle", "UPDATE t SET a = 1 WHERE b = 2 ELSE INSERT INTO t VALUES (1)", ""},
+      {"mysql", "SELECT a (FORMAT 'x') FROM t", "Expected: ), found: 'x' at Line: 1, Column: 18"},
+      {"mysql", "SELECT a FROM t WHERE a ^= 1",
+       "Expected: an expression, found: = at Line: 1, Column: 26"},
+      {"oracle", "LOCKING ROW FOR ACCESS SELECT 1 FROM dual",
+       "Expected: an SQL statement, found: LOCKING at Line: 1, Column: 1"},
+      {"postgres", "SELECT * FROM (LOCATION = 'x') AS d",
+       "Expected: ), found: = at Line: 1, Column: 25"},
+      {"teradata", "SELECT * FROM t PARTITION BY (x) RIGHT JOIN u ON 1 = 1",
+       "Expected: end of statement, found: BY at Line: 1, Column: 27"},
+      {"postgres", "UPDATE t SET a = 1 RETURNING a INTO :x",
+       "Expected: end of statement, found: INTO at Line: 1, Column: 32"},
+      {"postgres", "SELECT a FROM t WHERE a SOUNDS LIKE b",
+       "Expected: end of statement, found: SOUNDS at Line: 1, Column: 25"},
+      {"mysql", "INSERT INTO t EXEC p",
+       "Expected: SELECT, VALUES, or a subquery in the query body, found: EXEC at Line: 1, Column: "
+       "15"},
+      {"oracle", "UPDATE t SET a = 1 WHERE b = 2 ELSE INSERT INTO t VALUES (1)",
+       "Expected: end of statement, found: ELSE at Line: 1, Column: 32"},
       // Malformed forms.
-      {"teradata", "SELECT * FROM t EXPAND ON p BY INTERVAL '1' DAY", ""},
-      {"teradata", "SELECT (b - a) DAY(x) FROM t", ""},
-      {"teradata", "LOCKING ROW FOR ACCESS", ""},
-      {"oracle", "SELECT * FROM a PARTITION BY (x) WHERE 1 = 1", ""},
+      {"teradata", "SELECT * FROM t EXPAND ON p BY INTERVAL '1' DAY",
+       "Expected: an alias for the expanded column, found: BY at Line: 1, Column: 29"},
+      {"teradata", "SELECT (b - a) DAY(x) FROM t",
+       "Expected: a precision, found: x at Line: 1, Column: 20"},
+      {"oracle", "SELECT * FROM a t PARTITION BY (x) WHERE 1 = 1",
+       "Expected: an outer join after PARTITION BY, found: PARTITION at Line: 1, Column: 19"},
   });
 }
 

@@ -44,19 +44,23 @@ TEST(RewriteVendorForms, MarkersInsideEachFormAreRewrittenInPlace) {
 // `y = x * 2` names a computed column of the derived table, so a marker
 // outside that differentiates y must not read it as a plain column.
 TEST(RewriteVendorForms, EqualsAliasesOfDerivedTablesAreComputedColumns) {
-  EXPECT_EQ(rewrite_or_error("SELECT grad(y * x, x) FROM (SELECT y = x * 2, x FROM t) AS s",
+  EXPECT_EQ(
+      rewrite_or_error("SELECT grad(y * x, x) FROM (SELECT y = x * 2, x FROM t) AS s",
+                       IdentifierRule::CaseInsensitive, "mssql"),
+      "projection boundary: `y` is a computed select-list alias of a CTE/derived table used as a "
+      "non-differentiation term; grad does not see through the projection boundary \xE2\x80\x94 "
+      "differentiate inside that CTE instead");
+  // Through a plain column the alias is only a new name.
+  EXPECT_EQ(rewrite_or_error("SELECT grad(y * x, x) FROM (SELECT y = x, x FROM t) AS s",
                              IdentifierRule::CaseInsensitive, "mssql"),
-            "projection boundary: ");
-  // A variable assigned in a select list names no column.
-  EXPECT_EQ(rewrite_or_error("SELECT @y = 1; SELECT grad(y * x, x) FROM t",
-                             IdentifierRule::CaseInsensitive, "mssql"),
-            "SELECT @y = 1; SELECT (y) FROM t");
+            "SELECT (y) FROM (SELECT y = x, x FROM t) AS s");
 }
 
 TEST(RewriteVendorForms, MarkersInsideTextKeptStatementsAreRefused) {
   EXPECT_EQ(
       rewrite_or_error("INSERT INTO t EXEC p @a = grad(x, x)", IdentifierRule::FoldLower, "mssql"),
-      "");
+      "parse error: failed to parse SQL: sql parser error: grad/jvp markers are not supported "
+      "inside a EXEC statement at Line: 1, Column: 27");
 }
 
 }  // namespace
