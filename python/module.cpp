@@ -33,6 +33,16 @@ Outcome<std::string_view> dialect_argument(PyObject* slot) {
   return str_argument(slot, "dialect");
 }
 
+// The engine and parser dialect that the `dialect` slot names (the default
+// when it is absent).
+Outcome<ResolvedDialect> resolved_dialect(PyObject* slot) {
+  Outcome<std::string_view> dialect = dialect_argument(slot);
+  if (!dialect.ok()) return std::move(dialect).error();
+  auto resolved = resolve_dialect(dialect.value());
+  if (auto* refusal = std::get_if<LazyException>(&resolved)) return std::move(*refusal);
+  return std::get<ResolvedDialect>(std::move(resolved));
+}
+
 // The engine's outcome as a new str, or the exception of its error.
 Outcome<Ref> finish(vorn::Result<std::string> outcome) {
   if (!outcome.ok()) return to_python_error(std::move(outcome).error());
@@ -47,12 +57,9 @@ Outcome<Ref> rewrite_sql_impl(PyObject* const* args, Py_ssize_t nargs, PyObject*
   }
   Outcome<std::string_view> sql = str_argument(slots[0], "sql");
   if (!sql.ok()) return std::move(sql).error();
-  Outcome<std::string_view> dialect = dialect_argument(slots[1]);
-  if (!dialect.ok()) return std::move(dialect).error();
-
-  auto resolved = resolve_dialect(dialect.value());
-  if (auto* refusal = std::get_if<LazyException>(&resolved)) return std::move(*refusal);
-  ResolvedDialect& r = std::get<ResolvedDialect>(resolved);
+  Outcome<ResolvedDialect> resolved = resolved_dialect(slots[1]);
+  if (!resolved.ok()) return std::move(resolved).error();
+  ResolvedDialect& r = resolved.value();
   vorn::Result<std::optional<std::string>> changed = vorn::rewrite_changed_text(
       sql.value(), r.parser_dialect, r.engine.identifier_rule(), r.engine);
   if (!changed.ok()) return to_python_error(std::move(changed).error());
@@ -74,12 +81,9 @@ Outcome<Ref> differentiate_sql_impl(PyObject* const* args, Py_ssize_t nargs, PyO
   if (!expr.ok()) return std::move(expr).error();
   Outcome<std::string_view> wrt = str_argument(slots[1], "wrt");
   if (!wrt.ok()) return std::move(wrt).error();
-  Outcome<std::string_view> dialect = dialect_argument(slots[2]);
-  if (!dialect.ok()) return std::move(dialect).error();
-
-  auto resolved = resolve_dialect(dialect.value());
-  if (auto* refusal = std::get_if<LazyException>(&resolved)) return std::move(*refusal);
-  ResolvedDialect& r = std::get<ResolvedDialect>(resolved);
+  Outcome<ResolvedDialect> resolved = resolved_dialect(slots[2]);
+  if (!resolved.ok()) return std::move(resolved).error();
+  ResolvedDialect& r = resolved.value();
   return finish(r.engine.differentiate_sql(expr.value(), wrt.value(), r.parser_dialect));
 }
 

@@ -1,5 +1,10 @@
 // The parser's token cursor, error reporting and public entry points.
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <utility>
 
 #include "sql/parser_internal.h"
@@ -7,45 +12,49 @@
 
 namespace dururo::sql {
 
-bool ascii_iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
 Parser::Parser(TokenList tokens, const ParserDialect& dialect)
     : tokens_(std::move(tokens)),
       data_(tokens_.tokens().data()),
       size_(tokens_.size()),
-      dialect_(dialect),
-      positions_(tokens_.source()) {
+      dialect_(dialect) {
   const std::string_view text = tokens_.source();
   const char* bytes = text.data();
   const std::size_t n = text.size();
-  // ASCII alone? Eight bytes at a time.
-  std::uint64_t high = 0;
+  // ASCII alone, and where do lines start? One pass, sixteen bytes a step
+  // where SSE2 is available. (The line starts serve ASCII texts only.)
+  line_starts_.push_back(0);
+  unsigned high = 0;
   std::size_t k = 0;
-  for (; k + 8 <= n; k += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, bytes + k, 8);
-    high |= w;
+#if defined(__SSE2__)
+  for (; k + 16 <= n; k += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + k));
+    high |= static_cast<unsigned>(_mm_movemask_epi8(v));
+    for (auto feeds =
+             static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
+         feeds != 0; feeds &= feeds - 1)
+      line_starts_.push_back(static_cast<std::uint32_t>(k + std::countr_zero(feeds) + 1));
   }
-  for (; k < n; ++k) high |= static_cast<unsigned char>(bytes[k]);
-  ascii_ = (high & 0x8080808080808080ull) == 0;
+#endif
+  for (; k < n; ++k) {
+    const auto c = static_cast<unsigned char>(bytes[k]);
+    high |= c & 0x80u;
+    if (c == '\n') line_starts_.push_back(static_cast<std::uint32_t>(k + 1));
+  }
+  ascii_ = high == 0;
   if (ascii_) {
-    line_starts_.push_back(0);
-    const char* const last = bytes + n;
-    for (const char* q = bytes; q != last;) {
-      q = static_cast<const char*>(std::memchr(q, '\n', static_cast<std::size_t>(last - q)));
-      if (q == nullptr) break;
-      line_starts_.push_back(static_cast<std::uint32_t>(++q - bytes));
+    // Tokens and line starts both run forward: one walk over both.
+    const auto lines = static_cast<std::uint32_t>(line_starts_.size());
+    if (lines > 1) {
+      token_lines_.resize(size_);
+      std::uint32_t line = 0;
+      for (std::size_t i = 0; i < size_; ++i) {
+        while (line + 1 < lines && line_starts_[line + 1] <= data_[i].offset) ++line;
+        token_lines_[i] = line;
+      }
     }
   } else {
+    line_starts_ = {};
+    positions_.emplace(text);
     token_positions_.reserve(size_);
     k = 0;
     SourcePosition p{1, 1};
@@ -60,20 +69,6 @@ Parser::Parser(TokenList tokens, const ParserDialect& dialect)
   }
   eof_.kind = TokenKind::End;  // never matched by the grammar
   eof_.offset = static_cast<std::uint32_t>(tokens_.source().size());
-}
-
-bool Parser::peek_any_keyword(std::initializer_list<Keyword> keywords, std::size_t n) const {
-  for (auto k : keywords)
-    if (peek_keyword(k, n)) return true;
-  return false;
-}
-
-bool Parser::consume_keywords(std::initializer_list<Keyword> keywords) {
-  std::size_t i = 0;
-  for (auto k : keywords)
-    if (!peek_keyword(k, i++)) return false;
-  pos_ += keywords.size();
-  return true;
 }
 
 void Parser::expect_keyword(Keyword keyword) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -24,7 +25,18 @@ struct ParseFailure {
   std::string message;
 };
 
-bool ascii_iequals(std::string_view a, std::string_view b);
+// ASCII case-insensitive equality; inline, so that the common mismatch of
+// lengths costs a comparison.
+inline bool ascii_iequals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
+    if (x != y) return false;
+  }
+  return true;
+}
 
 class Parser {
  public:
@@ -55,33 +67,56 @@ class Parser {
     return SourceSpan{position_at(t.offset), position_at(t.end())};
   }
   SourcePosition position_at(std::size_t offset) const {
-    return ascii_ ? ascii_position(offset) : positions_.at(offset);
+    return ascii_ ? ascii_position(offset) : positions_->at(offset);
   }
   // The start and end positions of token `index` (< the token count).
   SourcePosition start_of(std::size_t index) const {
-    if (ascii_) return ascii_position(data_[index].offset);
+    if (ascii_) {
+      const std::uint32_t line = token_line(index);
+      return SourcePosition{line + 1, data_[index].offset - line_starts_[line] + 1};
+    }
     const TokenPositions& p = token_positions_[index];
     return SourcePosition{p.start_line, p.start_column};
   }
   SourcePosition end_of(std::size_t index) const {
-    if (ascii_) return ascii_position(data_[index].end());
+    if (ascii_) {
+      // A token ends on the line it starts on, unless it holds a line feed.
+      const std::uint32_t line = token_line(index);
+      const std::uint32_t end = data_[index].end();
+      if (line + 1 < line_starts_.size() && line_starts_[line + 1] <= end)
+        return ascii_position(end);
+      return SourcePosition{line + 1, end - line_starts_[line] + 1};
+    }
     const TokenPositions& p = token_positions_[index];
     return SourcePosition{p.end_line, p.end_column};
   }
 
   // A Word token (unquoted) that is `keyword`.
-  bool peek_keyword(Keyword keyword, std::size_t n = 0) const {
+  [[gnu::always_inline]] bool peek_keyword(Keyword keyword, std::size_t n = 0) const {
     const Token& t = peek(n);
     return t.kind == TokenKind::Word && t.keyword == keyword.id();
   }
-  bool peek_any_keyword(std::initializer_list<Keyword> keywords, std::size_t n = 0) const;
-  bool consume_keyword(Keyword keyword) {
+  [[gnu::always_inline]] bool peek_any_keyword(std::initializer_list<Keyword> keywords,
+                                               std::size_t n = 0) const {
+    const Token& t = peek(n);
+    if (t.kind != TokenKind::Word || t.keyword == 0) return false;
+    for (const Keyword k : keywords)
+      if (t.keyword == k.id()) return true;
+    return false;
+  }
+  [[gnu::always_inline]] bool consume_keyword(Keyword keyword) {
     if (!peek_keyword(keyword)) return false;
     ++pos_;
     return true;
   }
   // Consumes the whole sequence or nothing.
-  bool consume_keywords(std::initializer_list<Keyword> keywords);
+  [[gnu::always_inline]] bool consume_keywords(std::initializer_list<Keyword> keywords) {
+    std::size_t i = 0;
+    for (const Keyword k : keywords)
+      if (!peek_keyword(k, i++)) return false;
+    pos_ += keywords.size();
+    return true;
+  }
   void expect_keyword(Keyword keyword);
   void expect_keywords(std::initializer_list<Keyword> keywords);
   // The same for a word known only at run time, ASCII case-insensitively.
@@ -95,9 +130,9 @@ class Parser {
     return true;
   }
   void expect_kind(TokenKind kind, std::string_view what);
-  bool peek_operator(std::string_view op, std::size_t n = 0) const {
+  [[gnu::always_inline]] bool peek_operator(std::string_view op, std::size_t n = 0) const {
     const Token& t = peek(n);
-    return t.kind == TokenKind::Operator && text(t) == op;
+    return t.kind == TokenKind::Operator && source().substr(t.offset, t.length) == op;
   }
   bool consume_operator(std::string_view op) {
     if (!peek_operator(op)) return false;
@@ -156,7 +191,7 @@ class Parser {
   const Token* data_;
   std::size_t size_;
   const ParserDialect& dialect_;
-  mutable PositionFinder positions_;
+  mutable std::optional<PositionFinder> positions_;  // for texts that are not all ASCII
   // A text of ASCII bytes alone has one column per byte: a position is its
   // line (found among the line starts, from the line of the last answer
   // when it is still the one) and the distance from that line's start.
@@ -166,6 +201,11 @@ class Parser {
   // than 2^32.
   bool ascii_ = true;
   std::vector<std::uint32_t> line_starts_;
+  // 0-based line of each token's first byte; empty for a text of one line.
+  std::vector<std::uint32_t> token_lines_;
+  std::uint32_t token_line(std::size_t index) const {
+    return token_lines_.empty() ? 0 : token_lines_[index];
+  }
   mutable std::size_t line_hint_ = 0;
   SourcePosition ascii_position(std::size_t offset) const {
     std::size_t line = line_hint_;

@@ -1495,8 +1495,12 @@ void append_statement(std::string& out, const SqlStatement& statement,
   QueryPrinter(out, options).statement(statement);
 }
 
+// Room for a short statement at once; longer ones double from there.
+constexpr std::size_t kInitialStatementRoom = 256;
+
 std::string render_sql(const SqlStatement& statement) {
   std::string out;
+  out.reserve(kInitialStatementRoom);
   append_statement(out, statement, PrintOptions{});
   return out;
 }
@@ -1509,6 +1513,7 @@ std::string render_sql(const QueryExpression& query) {
 
 std::string render_sql(const SqlStatement& statement, const ParserDialect& dialect) {
   std::string out;
+  out.reserve(kInitialStatementRoom);
   append_statement(out, statement, print_options_for(dialect));
   return out;
 }

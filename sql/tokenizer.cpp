@@ -1,5 +1,10 @@
 #include <array>
+#include <bit>
 #include <optional>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "sql/dialect.h"
 #include "sql/keywords.h"
@@ -49,6 +54,60 @@ constexpr std::array<bool, 256> kPlainNameByte = [] {
         (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
   return t;
 }();
+
+// What the tokenizer's main loop needs to know of a byte.
+enum ByteClass : std::uint8_t {
+  kOther,
+  kSpace,      // white space
+  kWordStart,  // ASCII letters and "_"
+  // Bytes that, right after a run of letters, digits and "_", may continue
+  // the name (UTF-8, and "$", "@", "#" in some dialects) or make the word
+  // a string's prefix (N'..', r"..", U&'..').
+  kNameFollower,
+};
+constexpr std::array<ByteClass, 256> kByteClass = [] {
+  std::array<ByteClass, 256> t{};
+  for (int c = 0; c < 256; ++c) {
+    ByteClass k = kOther;
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') k = kSpace;
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_') k = kWordStart;
+    if (c >= 0x80 || c == '$' || c == '@' || c == '#' || c == '\'' || c == '"' || c == '&')
+      k = kNameFollower;
+    t[static_cast<std::size_t>(c)] = k;
+  }
+  return t;
+}();
+
+// The first byte at or after `k` (and before `n`) that is not white space
+// (for `want_space`) or not a letter, digit or "_" (otherwise); `n` when
+// none. Sixteen bytes a step where SSE2 is available.
+template <bool want_space>
+std::size_t skip_run(const unsigned char* bytes, std::size_t k, std::size_t n) {
+#if defined(__SSE2__)
+  for (; k + 16 <= n; k += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + k));
+    __m128i in;
+    if constexpr (want_space) {
+      // ' ' or \t \n \v \f \r (9 to 13)
+      in = _mm_or_si128(
+          _mm_cmpeq_epi8(v, _mm_set1_epi8(' ')),
+          _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(8)), _mm_cmplt_epi8(v, _mm_set1_epi8(14))));
+    } else {
+      // Signed compares: bytes of 0x80 and above are negative, so no letter.
+      const __m128i folded = _mm_or_si128(v, _mm_set1_epi8(0x20));
+      const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(folded, _mm_set1_epi8('a' - 1)),
+                                           _mm_cmplt_epi8(folded, _mm_set1_epi8('z' + 1)));
+      const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)),
+                                          _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1)));
+      in = _mm_or_si128(_mm_or_si128(letter, digit), _mm_cmpeq_epi8(v, _mm_set1_epi8('_')));
+    }
+    const unsigned outside = ~static_cast<unsigned>(_mm_movemask_epi8(in)) & 0xFFFFu;
+    if (outside != 0) return k + static_cast<std::size_t>(std::countr_zero(outside));
+  }
+#endif
+  while (k < n && (want_space ? kByteClass[bytes[k]] == kSpace : kPlainNameByte[bytes[k]])) ++k;
+  return k;
+}
 
 bool is_space(unsigned char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
@@ -110,6 +169,22 @@ constexpr OperatorEntry kOperators[] = {
     {">=", nullptr},
     {"==", nullptr},
 };
+
+// For each first byte, the entries of kOperators that start with it, in
+// the table's order (longest first), ended by 0xFF.
+constexpr std::size_t kMaxOperatorsPerByte = 8;
+constexpr std::array<std::array<std::uint8_t, kMaxOperatorsPerByte>, 256> kOperatorsByFirstByte =
+    [] {
+      std::array<std::array<std::uint8_t, kMaxOperatorsPerByte>, 256> t{};
+      for (auto& row : t) row.fill(0xFF);
+      std::array<std::size_t, 256> used{};
+      for (std::size_t i = 0; i < std::size(kOperators); ++i) {
+        const auto c = static_cast<unsigned char>(kOperators[i].text[0]);
+        if (used[c] + 1 >= kMaxOperatorsPerByte) throw "too many operators with one first byte";
+        t[c][used[c]++] = static_cast<std::uint8_t>(i);
+      }
+      return t;
+    }();
 
 // Single-character operators of every dialect.
 bool is_plain_operator(unsigned char c) {
@@ -244,7 +319,53 @@ class Tokenizer {
     // of a file, is blank space; anywhere else U+FEFF is an ordinary
     // character.
     if (s_.starts_with("\xEF\xBB\xBF")) i_ = 3;
-    while (i_ < s_.size() && !error_) step();
+    const std::size_t n = s_.size();
+    const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(s_.data());
+    while (i_ < n && !error_) {
+      // The common cases inline: runs of white space, and plain words (ASCII
+      // letters, digits and "_", starting with a letter or "_") followed by
+      // a byte that neither continues a name in some dialect nor makes the
+      // word a string prefix. Everything else goes through step().
+      std::size_t b = i_;
+      if (kByteClass[bytes[b]] == kSpace) {
+        i_ = skip_run<true>(bytes, b + 1, n);
+        continue;
+      }
+      if (kByteClass[bytes[b]] == kWordStart) {
+        const std::size_t e = skip_run<false>(bytes, b + 1, n);
+        const unsigned char after = e < n ? bytes[e] : 0;
+        if (kByteClass[after] != kNameFollower) {
+          emit_as_written(TokenKind::Word, b, e);
+          continue;
+        }
+      }
+      switch (bytes[b]) {
+        case '(':
+          emit_as_written(TokenKind::LParen, b, b + 1);
+          continue;
+        case ')':
+          emit_as_written(TokenKind::RParen, b, b + 1);
+          continue;
+        case ',':
+          emit_as_written(TokenKind::Comma, b, b + 1);
+          continue;
+        case '0':
+        case '1':
+        case '2':
+        case '3':
+        case '4':
+        case '5':
+        case '6':
+        case '7':
+        case '8':
+        case '9':
+          number(b);
+          continue;
+        default:
+          break;
+      }
+      step();
+    }
     if (error_) return std::move(*error_);
     return std::move(list_);
   }
@@ -254,13 +375,16 @@ class Tokenizer {
     return k < s_.size() ? static_cast<unsigned char>(s_[k]) : 0;
   }
 
-  Token& push(TokenKind kind, std::size_t start, std::size_t end) {
-    Token& t = out_.emplace_back();
+  [[gnu::always_inline]] Token& push(TokenKind kind, std::size_t start, std::size_t end) {
+    if (out_.size() == out_.capacity()) [[unlikely]]
+      out_.reserve(out_.capacity() * 2);
+    Token t;
     t.offset = static_cast<std::uint32_t>(start);
     t.length = static_cast<std::uint32_t>(end - start);
     t.kind = kind;
+    out_.push_back(t);
     i_ = end;
-    return t;
+    return out_.back();
   }
 
   // A string or quoted identifier with its unescaped value.
@@ -272,7 +396,7 @@ class Tokenizer {
   }
 
   // A token whose text is its source bytes.
-  void emit_as_written(TokenKind kind, std::size_t start, std::size_t end) {
+  [[gnu::always_inline]] void emit_as_written(TokenKind kind, std::size_t start, std::size_t end) {
     Token& t = push(kind, start, end);
     if (kind == TokenKind::Word) {
       t.keyword = lookup_keyword(s_.substr(start, end - start));
@@ -798,8 +922,10 @@ class Tokenizer {
     if (t_.operator_runs && is_operator_run_char(c, t_.backquote_identifiers))
       return operator_run(b);
     const std::string_view rest = s_.substr(b, 4);
-    for (const OperatorEntry& op : kOperators) {
-      if (static_cast<unsigned char>(op.text[0]) != c || (op.flag && !(t_.*op.flag))) continue;
+    for (const std::uint8_t index : kOperatorsByFirstByte[c]) {
+      if (index == 0xFF) break;
+      const OperatorEntry& op = kOperators[index];
+      if (op.flag && !(t_.*op.flag)) continue;
       if (rest.starts_with(op.text)) return op.text.size();
     }
     if (is_plain_operator(c)) return 1;

@@ -7,8 +7,37 @@ namespace {
 // through another owned node (a query, a FROM entry) into `out`. Those other
 // nodes are released by their own destructors: their nesting is bounded by
 // the parser, and the expressions inside them tear down the same way.
+// A stack of detached children: the first few in place, more on the heap.
+// Most nodes have a handful of children, so most teardowns allocate
+// nothing.
+class PendingChildren {
+ public:
+  bool empty() const { return size_ == 0 && spill_.empty(); }
+  void push_back(ExprPtr child) {
+    if (size_ < kInline) {
+      inline_[size_++] = std::move(child);
+    } else {
+      spill_.push_back(std::move(child));
+    }
+  }
+  ExprPtr pop() {
+    if (!spill_.empty()) {
+      ExprPtr child = std::move(spill_.back());
+      spill_.pop_back();
+      return child;
+    }
+    return std::move(inline_[--size_]);
+  }
+
+ private:
+  static constexpr std::size_t kInline = 8;
+  ExprPtr inline_[kInline];
+  std::size_t size_ = 0;
+  std::vector<ExprPtr> spill_;
+};
+
 struct DetachChildren {
-  std::vector<ExprPtr>& out;
+  PendingChildren& out;
 
   template <class T>
   bool operator()(T& value) {
@@ -27,12 +56,15 @@ struct DetachChildren {
 // million nested destructor calls. The children are moved onto a work list
 // instead, so each destructor below this one finds its node already empty.
 SqlExpression::~SqlExpression() {
-  std::vector<ExprPtr> pending;
+  // Columns and literals, most of any tree, hold no expressions.
+  if (std::holds_alternative<PlainColumn>(node) || std::holds_alternative<LiteralValue>(node) ||
+      std::holds_alternative<QualifiedColumn>(node))
+    return;
+  PendingChildren pending;
   DetachChildren detach{pending};
   detach(node);
   while (!pending.empty()) {
-    ExprPtr child = std::move(pending.back());
-    pending.pop_back();
+    ExprPtr child = pending.pop();
     detach(child->node);
   }
 }

@@ -223,59 +223,41 @@ Derived differentiate_binary(Graph& g, const SqlExpression& left, InfixOperator 
   return dl;
 }
 
-// Whether the call is written as an aggregate or a window function: with
-// parameters (f(p)(x)), DISTINCT or ALL, clauses inside its parentheses,
-// WITHIN GROUP, KEEP, FILTER, a null treatment or OVER. Such a call computes
-// its value from a set of rows, so the rule of a scalar function of the same
-// name does not give its derivative.
-bool over_rows(const sql::CallExpression& call) {
-  return call.parameters || call.arguments.quantifier != sql::SetQuantifier::None ||
-         !call.arguments.clauses.empty() || !call.within_group.empty() || !call.keep.empty() ||
-         call.filter != nullptr || call.null_treatment || call.over || call.approximate;
-}
-
-// An aggregate or window call is constant where none of the values it reads
-// depends on the variable: its arguments, and the ordering of an ordered-set
-// aggregate (percentile_cont(0.5) WITHIN GROUP (ORDER BY x) reads x). Which
-// rows it reads (FILTER, OVER, KEEP) changes only in steps, so those clauses
-// add nothing. Where a value it reads does depend on the variable, the call
-// is not differentiable.
-Derived differentiate_over_rows(Graph& g, const sql::CallExpression& call,
-                                const std::vector<const SqlExpression*>& args, const LeafRule& leaf,
-                                const RuleRegistry& registry) {
-  const auto depends = [&](const SqlExpression& value) -> Result<bool> {
-    auto d = derive(g, value, leaf, registry);
-    if (!d) return std::move(d).error();
-    return !Graph::is_zero(d.value());
-  };
-  for (const SqlExpression* arg : args) {
-    auto dependent = depends(*arg);
-    if (!dependent) return std::move(dependent).error();
-    if (dependent.value()) return msg_not_differentiable(sql::render_sql(call));
-  }
+// Whether an ordered-set aggregate reads a value that depends on the
+// variable through its WITHIN GROUP ordering: percentile_cont(0.5) WITHIN
+// GROUP (ORDER BY x) is a median of x, so a constant argument does not make
+// the call constant. No rule covers such a call.
+Result<bool> ordering_depends(Graph& g, const sql::CallExpression& call, const LeafRule& leaf,
+                              const RuleRegistry& registry) {
   for (const sql::OrderByItem& item : call.within_group) {
     if (!item.expr) continue;
-    auto dependent = depends(*item.expr);
-    if (!dependent) return std::move(dependent).error();
-    if (dependent.value()) return msg_not_differentiable(sql::render_sql(call));
+    auto d = derive(g, *item.expr, leaf, registry);
+    if (!d) return std::move(d).error();
+    if (!Graph::is_zero(d.value())) return true;
   }
-  return g.number(0.0);
+  return false;
 }
 
 Derived differentiate_call(Graph& g, const sql::CallExpression& call, const LeafRule& leaf,
                            const RuleRegistry& registry) {
+  // f(params)(args) is a parametric aggregate, not f(args): no rule fits it.
+  if (call.parameters) return msg_not_differentiable(sql::render_sql(call));
   if (call.name.parts_.size() != 1) return msg_qualified_call(call);
   const std::string key = function_name_key(call.name.parts_.front());
   const auto args = positional_args(call);
   if (!args) return msg_non_positional(key);
-  if (over_rows(call)) return differentiate_over_rows(g, call, *args, leaf, registry);
   if (key == "pow" || key == "power") return differentiate_power(g, *args, key, leaf, registry);
   if (args->size() != 1) return msg_rule_arity(key, args->size());
 
   const SqlExpression& u = *args->front();
   auto du = derive(g, u, leaf, registry);
   if (!du) return du;
-  if (Graph::is_zero(du.value())) return g.number(0.0);
+  if (Graph::is_zero(du.value())) {
+    auto ordered = ordering_depends(g, call, leaf, registry);
+    if (!ordered) return std::move(ordered).error();
+    if (ordered.value()) return msg_not_differentiable(sql::render_sql(call));
+    return g.number(0.0);
+  }
   const UnaryRule* rule = registry.find(key);
   if (rule == nullptr) return msg_no_rule(key);
   auto f = rule->apply_in(g, u);

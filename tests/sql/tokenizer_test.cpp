@@ -147,6 +147,55 @@ void check_cases(const std::vector<TableCase>& cases) {
   }
 }
 
+TEST(Tokenizer, KeywordIdsIgnoreCaseAndRejectNearMisses) {
+  for (std::size_t id = 1; id < kKeywordCount; ++id) {
+    const std::string upper(kKeywords[id]);
+    std::string lower = upper, mixed = upper;
+    for (std::size_t i = 0; i < upper.size(); ++i) {
+      if (upper[i] >= 'A' && upper[i] <= 'Z') {
+        lower[i] = static_cast<char>(upper[i] + 32);
+        if (i % 2 == 1) mixed[i] = lower[i];
+      }
+    }
+    for (const std::string& w : {upper, lower, mixed}) EXPECT_EQ(lookup_keyword(w), id) << w;
+    // One byte more, one fewer, or one changed is another word.
+    for (const std::string& w :
+         {upper + "S", upper + "_", upper + "1", "_" + upper, upper.substr(0, upper.size() - 1),
+          upper + "\xC3\xA9", upper.substr(0, upper.size() - 1) + "1"}) {
+      const std::uint16_t found = lookup_keyword(w);
+      EXPECT_TRUE(found == 0 || kKeywords[found] == w) << w;
+    }
+  }
+  for (std::string_view w : {"", "x", "sr_customer_sk", "SELECTSELECTSELECTSELECT", "\xC3\xA9"})
+    EXPECT_EQ(lookup_keyword(w), 0) << w;
+}
+
+// Words and runs of white space of every length up to a few blocks, inside
+// the text and at its end: each word is one token of its own bytes.
+TEST(Tokenizer, WordsAndBlanksOfAnyLength) {
+  const std::string blanks = " \t\n\r\f\v";
+  for (std::size_t n = 1; n <= 40; ++n) {
+    std::string word, gap;
+    for (std::size_t i = 0; i < n; ++i) {
+      word += "aZ_9"[i % 4];
+      gap += blanks[i % blanks.size()];
+    }
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {word, {word}},
+        {gap + word, {word}},
+        {word + gap + "(" + word + ")" + gap, {word, word}},
+        {word + "\xC3\xA9" + gap + word + "$", {word + "\xC3\xA9", word + "$"}},
+    };
+    for (const auto& [sql, expected] : cases) {
+      const TokenList tokens = tokens_of(sql, "mysql");
+      std::vector<std::string> words;
+      for (std::size_t i = 0; i < tokens.size(); ++i)
+        if (tokens[i].kind == TokenKind::Word) words.emplace_back(tokens.text(tokens[i]));
+      EXPECT_EQ(words, expected) << sql;
+    }
+  }
+}
+
 TEST(Tokenizer, QuotedIdentifiers) {
   check_cases({
       {"generic", R"("a b" "x""y" `c`)", R"("a b" "x"y" `c`)"},

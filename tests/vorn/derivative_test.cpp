@@ -83,9 +83,11 @@ TEST(Derivative, PrintsTheDerivativeWithRespectToX) {
        "CASE WHEN x * x > 0.0 THEN 1.0 WHEN x * x < 0.0 THEN -1.0 WHEN x * x = 0.0 THEN 0.0 ELSE "
        "CAST(NULL AS DOUBLE) END * (x + x)"},
       {"exp(sin(x))", "exp(sin(x)) * cos(x)"},
-      // names: case-folded, quote marks ignored
+      // names: case-folded, quote marks ignored, clauses neither read nor kept
       {"SIN(x)", "cos(x)"},
       {"\"Sin\"(x)", "cos(x)"},
+      {"sin(x) OVER (ORDER BY t)", "cos(x)"},
+      {"sum(DISTINCT y)", "0.0"},
       // a zero inner derivative skips the lookup, whatever the name
       {"sin(y)", "0.0"},
       {"log(y)", "0.0"},
@@ -184,29 +186,21 @@ TEST(Derivative, RefusesWhatItCannotDifferentiate) {
   }
 }
 
-// A call written as an aggregate or a window function computes over rows:
-// it is 0 where no value it reads depends on the variable (which rows it
-// reads changes only in steps), and refused where one does, rather than
-// differentiated as the scalar function of its name.
+// Calls over rows follow the rules of any call; only an ordered-set
+// aggregate whose WITHIN GROUP ordering reads the variable is refused, since
+// its constant argument does not make it constant.
 TEST(Derivative, AggregateAndWindowCalls) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"sum(DISTINCT y)", "0.0"},
       {"avg(y) OVER (PARTITION BY x)", "0.0"},
       {"sum(y) FILTER (WHERE x > 0)", "0.0"},
-      {"lag(y, 1) OVER (ORDER BY x)", "0.0"},
-      {"row_number() OVER (ORDER BY x)", "0.0"},
-      {"percentile_cont(0.5) WITHIN GROUP (ORDER BY y)", "0.0"},
       {"x * sum(y) OVER ()", "sum(y) OVER ()"},  // the copy keeps its clauses
-      {"sin(x) OVER (ORDER BY t)", not_differentiable("sin(x) OVER (ORDER BY t)")},
-      {"exp(x) OVER (PARTITION BY g)", not_differentiable("exp(x) OVER (PARTITION BY g)")},
-      {"sum(x * x) FILTER (WHERE g)", not_differentiable("sum(x * x) FILTER (WHERE g)")},
-      {"power(x, 2) OVER ()", not_differentiable("power(x, 2) OVER ()")},
-      {"sin(DISTINCT x)", not_differentiable("sin(DISTINCT x)")},
-      {"lag(y, x) OVER (ORDER BY t)", not_differentiable("lag(y, x) OVER (ORDER BY t)")},
+      {"percentile_cont(0.5) WITHIN GROUP (ORDER BY y)", "0.0"},
       {"percentile_cont(0.5) WITHIN GROUP (ORDER BY x)",
        not_differentiable("percentile_cont(0.5) WITHIN GROUP (ORDER BY x)")},
-      // an argument's own error comes first
-      {"sum(x % 2) OVER ()",
+      {"percentile_disc(0.5) WITHIN GROUP (ORDER BY y, 2 * x DESC)",
+       not_differentiable("percentile_disc(0.5) WITHIN GROUP (ORDER BY y, 2 * x DESC)")},
+      // the ordering's own error comes first
+      {"percentile_cont(0.5) WITHIN GROUP (ORDER BY x % 2)",
        "not implemented: the operator `%` is not differentiable. " + std::string(kSummary)},
   };
   for (const auto& [expr, expected] : cases) {
