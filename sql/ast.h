@@ -1160,6 +1160,13 @@ struct PatternDefinition {
   DURURO_PARTS(symbol, condition)
 };
 
+// SUBSET u = (a, b): a union of pattern variables.
+struct PatternSubset {
+  SqlIdentifier name;
+  std::vector<SqlIdentifier> members;
+  DURURO_PARTS(name, members)
+};
+
 struct MatchRecognize {
   TableSource source;
   std::vector<ExprPtr> partition_by;
@@ -1168,10 +1175,14 @@ struct MatchRecognize {
   std::string rows_per_match;
   std::string after_match;
   std::string pattern;
+  std::vector<PatternSubset> subsets;
   std::vector<PatternDefinition> define;
+  // OPTIONS (use_longest_match = TRUE) (BigQuery): each option is read as
+  // the comparison it looks like.
+  std::vector<ExprPtr> options;
   std::optional<TableAlias> alias;
   DURURO_PARTS(source, partition_by, order_by, measures, rows_per_match, after_match, pattern,
-               define, alias)
+               subsets, define, options, alias)
 };
 
 // Hive / Spark LATERAL VIEW [OUTER] explode(...) t AS a, b
@@ -1299,6 +1310,12 @@ struct CombinedQuery {
   // CORRESPONDING [BY (a, b)]: columns matched by name.
   bool corresponding = false;
   std::vector<SqlIdentifier> corresponding_by;
+  // Columns matched by name with an outer mode (BigQuery): "INNER", "FULL",
+  // "FULL OUTER", "LEFT" or "LEFT OUTER" before the operator ("" when
+  // absent), BY NAME ON (a, b), STRICT CORRESPONDING.
+  std::string column_mode;
+  std::vector<SqlIdentifier> by_name_on;
+  bool strict = false;
 
   CombinedQuery() = default;
   CombinedQuery(CombinedQuery&&) noexcept = default;
@@ -1307,7 +1324,8 @@ struct CombinedQuery {
   // long; like SqlExpression, it is torn down with a work list.
   ~CombinedQuery();
 
-  DURURO_PARTS(left, op, quantifier, right, corresponding, corresponding_by)
+  DURURO_PARTS(left, op, quantifier, right, corresponding, corresponding_by, column_mode,
+               by_name_on, strict)
 };
 
 struct ValuesList {

@@ -374,6 +374,7 @@ constexpr DialectTraits generic() {
   t.select_into_table = true;
   t.corresponding = true;
   t.bare_values = true;
+  t.match_recognize = true;
   return t;
 }
 
@@ -451,6 +452,8 @@ constexpr DialectTraits snowflake() {
   t.match_recognize = true;
   t.sample_tables = true;
   t.stage_references = true;
+  t.dict_literals = true;
+  t.trailing_commas = true;
   return t;
 }
 
@@ -591,6 +594,10 @@ constexpr DialectTraits bigquery() {
   t.from_first = true;
   t.statements = StatementFamily::BigQuery;
   t.select_as_struct = true;
+  t.corresponding = true;
+  t.set_column_modes = true;
+  t.match_recognize = true;
+  t.match_recognize_options = true;
   return t;
 }
 
@@ -660,6 +667,7 @@ constexpr DialectTraits spark() {
   t.from_values = true;
   t.values_alias = true;
   t.merge_star = true;
+  t.bare_values = true;
   return t;
 }
 

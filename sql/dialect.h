@@ -173,9 +173,10 @@ struct DialectTraits {
   bool outer_join_mark = false;  // t.c(+) (Oracle)
   bool multi_insert = false;     // INSERT ALL / FIRST [WHEN ...] INTO ... (Oracle, Snowflake)
   bool match_recognize = false;  // t MATCH_RECOGNIZE (...) (Oracle, Snowflake)
-  bool sample_clause = false;    // SELECT ... SAMPLE n [, n] (Teradata)
-  bool connect_by = false;       // START WITH / CONNECT BY / PRIOR (Oracle, Snowflake)
-  bool star_ilike = false;       // SELECT * ILIKE 'pattern' (Snowflake)
+  bool match_recognize_options = false;  // MATCH_RECOGNIZE (... OPTIONS (k = v)) (BigQuery)
+  bool sample_clause = false;            // SELECT ... SAMPLE n [, n] (Teradata)
+  bool connect_by = false;               // START WITH / CONNECT BY / PRIOR (Oracle, Snowflake)
+  bool star_ilike = false;               // SELECT * ILIKE 'pattern' (Snowflake)
   bool merge_by_name = false;  // MERGE ... THEN UPDATE ALL BY NAME / INSERT ALL BY NAME (Snowflake)
   bool qualify_after_order_by = false;     // ORDER BY ... QUALIFY ... (Teradata)
   bool insert_row_without_values = false;  // INSERT INTO t (1, 'a') (Teradata)
@@ -213,6 +214,9 @@ struct DialectTraits {
   bool update_order_limit = false;    // UPDATE ... ORDER BY ... LIMIT n
   bool insert_set = false;            // INSERT INTO t SET a = 1, b = 2
   bool corresponding = false;         // UNION CORRESPONDING [BY (a, b)]
+  // FULL [OUTER] / LEFT [OUTER] / INNER UNION ALL BY NAME [ON (a, b)], STRICT
+  // CORRESPONDING (BigQuery)
+  bool set_column_modes = false;
   bool bare_values = false;           // VALUES 1, 2, 3
   bool approximate_count = false;     // APPROXIMATE COUNT(DISTINCT x) (Redshift)
   bool partiql_at = false;            // FROM t.array AS e AT i (Redshift)

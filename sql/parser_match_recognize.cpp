@@ -5,7 +5,9 @@
 //     [ONE ROW PER MATCH | ALL ROWS PER MATCH [SHOW EMPTY MATCHES | ...]]
 //     [AFTER MATCH SKIP {PAST LAST ROW | TO NEXT ROW | TO [FIRST | LAST] symbol}]
 //     PATTERN (row pattern)
+//     [SUBSET name = (symbol, ...), ...]
 //     DEFINE symbol AS condition, ...
+//     [OPTIONS (name = value, ...)]
 //   ) [[AS] alias]
 // The row pattern is no expression: its tokens are kept as text.
 #include <memory>
@@ -118,6 +120,17 @@ std::unique_ptr<MatchRecognize> parse_match_recognize(Parser& p, TableSource sou
   if (!p.consume_word("PATTERN")) p.fail_expected("PATTERN");
   p.expect_kind(TokenKind::LParen, "(");
   m->pattern = row_pattern(p);
+  if (p.consume_word("SUBSET")) {
+    do {
+      PatternSubset subset;
+      auto name = take_identifier(p);
+      if (!name) p.fail_expected("a pattern variable");
+      subset.name = std::move(*name);
+      p.expect_operator("=");
+      subset.members = parse_paren_identifiers(p);
+      m->subsets.push_back(std::move(subset));
+    } while (p.consume_kind(TokenKind::Comma));
+  }
   if (!p.consume_word("DEFINE")) p.fail_expected("DEFINE");
   do {
     PatternDefinition d;
@@ -128,6 +141,13 @@ std::unique_ptr<MatchRecognize> parse_match_recognize(Parser& p, TableSource sou
     d.condition = p.parse_expr();
     m->define.push_back(std::move(d));
   } while (p.consume_kind(TokenKind::Comma));
+  if (p.traits().match_recognize_options && p.peek_word("OPTIONS") &&
+      p.peek_kind(TokenKind::LParen, 1)) {
+    p.next();
+    p.next();
+    m->options = parse_expr_list(p);
+    p.expect_kind(TokenKind::RParen, ")");
+  }
   p.expect_kind(TokenKind::RParen, ")");
   m->alias = parse_table_alias(p);
   return m;

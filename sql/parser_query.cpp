@@ -109,9 +109,19 @@ bool can_be_bare_alias(const Parser& p, std::size_t n = 0) {
   return !p.is_reserved_for_alias(p.peek(n));
 }
 
+// The number of words of INNER, FULL [OUTER] or LEFT [OUTER] before a set
+// operator where the dialect matches columns by name that way (0 when none).
+std::size_t column_mode_words(const Parser& p) {
+  if (!p.traits().set_column_modes) return 0;
+  if (p.peek_keyword("INNER")) return 1;
+  if (!p.peek_any_keyword({"FULL", "LEFT"})) return 0;
+  return p.peek_keyword("OUTER", 1) ? 2 : 1;
+}
+
 bool peek_set_operator(const Parser& p) {
-  if (p.peek_any_keyword({"UNION", "INTERSECT", "EXCEPT"})) return true;
-  return p.traits().minus_set_operator && p.peek_keyword("MINUS");
+  const std::size_t n = column_mode_words(p);
+  if (p.peek_any_keyword({"UNION", "INTERSECT", "EXCEPT"}, n)) return true;
+  return p.traits().minus_set_operator && p.peek_keyword("MINUS", n);
 }
 
 // Whether a "(" at `n` opens a query: "(" repeated, then SELECT, WITH or
@@ -145,18 +155,34 @@ class QueryGrammar {
 
   // ---------------------------------------------------------------- bodies
 
-  static int precedence(const Parser& p) { return p.peek_keyword("INTERSECT") ? 2 : 1; }
+  static int precedence(const Parser& p) {
+    return p.peek_keyword("INTERSECT", column_mode_words(p)) ? 2 : 1;
+  }
 
   BodyPtr set_operations(BodyPtr left, int min_prec) {
     while (peek_set_operator(p) && precedence(p) >= min_prec) {
       int prec = precedence(p);
       CombinedQuery c;
+      for (std::size_t n = column_mode_words(p); n > 0; --n) {
+        if (!c.column_mode.empty()) c.column_mode += ' ';
+        c.column_mode += upper(p.text(p.next()));
+      }
       const std::string word = upper(p.text(p.next()));
       c.op = word == "UNION"       ? SetOperator::Union
              : word == "INTERSECT" ? SetOperator::Intersect
              : word == "EXCEPT"    ? SetOperator::Except
                                    : SetOperator::Minus;
       c.quantifier = set_quantifier();
+      if (p.traits().set_column_modes) {
+        if (c.quantifier == SetOpQuantifier::AllByName ||
+            c.quantifier == SetOpQuantifier::DistinctByName ||
+            c.quantifier == SetOpQuantifier::ByName) {
+          if (p.consume_keyword("ON")) c.by_name_on = parse_paren_identifiers(p);
+        } else if (p.peek_word("STRICT") && p.peek_word("CORRESPONDING", 1)) {
+          p.next();
+          c.strict = true;
+        }
+      }
       if (p.traits().corresponding && p.consume_word("CORRESPONDING")) {
         c.corresponding = true;
         if (p.consume_keyword("BY")) c.corresponding_by = parse_paren_identifiers(p);
@@ -789,6 +815,8 @@ class QueryGrammar {
 
   std::optional<JoinKind> join_kind(bool& natural) {
     natural = false;
+    // FULL UNION ALL BY NAME ...: a set operation, no join.
+    if (column_mode_words(p) > 0 && peek_set_operator(p)) return std::nullopt;
     std::size_t start = p.index();
     if (p.consume_keyword("NATURAL")) natural = true;
     auto done = [&](JoinKind k) -> std::optional<JoinKind> { return k; };

@@ -460,8 +460,17 @@ class QueryPrinter {
   void body_node(const CombinedQuery& c) {
     if (c.left) body(*c.left);
     out_ += ' ';
+    if (!c.column_mode.empty()) {
+      out_ += c.column_mode;
+      out_ += ' ';
+    }
     out_ += set_operator_word(c.op);
     out_ += set_quantifier_words(c.quantifier);
+    if (!c.by_name_on.empty()) {
+      out_ += " ON ";
+      paren_identifiers(c.by_name_on);
+    }
+    if (c.strict) out_ += " STRICT";
     if (c.corresponding) {
       out_ += " CORRESPONDING";
       if (!c.corresponding_by.empty()) {
@@ -1048,12 +1057,24 @@ class QueryPrinter {
     out_ += gap;
     out_ += "PATTERN (";
     out_ += m->pattern;
-    out_ += ") DEFINE ";
+    out_ += ')';
+    for (std::size_t i = 0; i < m->subsets.size(); ++i) {
+      out_ += i ? ", " : " SUBSET ";
+      identifier(m->subsets[i].name);
+      out_ += " = ";
+      paren_identifiers(m->subsets[i].members);
+    }
+    out_ += " DEFINE ";
     for (std::size_t i = 0; i < m->define.size(); ++i) {
       if (i) out_ += ", ";
       identifier(m->define[i].symbol);
       out_ += " AS ";
       expr(m->define[i].condition);
+    }
+    if (!m->options.empty()) {
+      out_ += " OPTIONS (";
+      exprs(m->options);
+      out_ += ')';
     }
     out_ += ')';
     alias(m->alias);

@@ -32,19 +32,19 @@ const std::string kDir = DURURO_DOC_EXAMPLES_DIR;
 // One dialect a line, so floors raised side by side merge cleanly.
 const std::map<std::string, int, std::less<>> kFloors = {
     // clang-format off
-    {"generic", 70},
+    {"generic", 71},
     {"postgres", 472},
     {"ansi", 76},
-    {"snowflake", 106},
+    {"snowflake", 110},
     {"oracle", 34},
     {"duckdb", 131},
     {"mysql", 135},
     {"sqlite", 105},
-    {"bigquery", 115},
+    {"bigquery", 124},
     {"redshift", 124},
     {"hive", 58},
     {"spark", 90},
-    {"databricks", 42},
+    {"databricks", 43},
     {"mssql", 121},
     {"teradata", 30},
     {"clickhouse", 93},
