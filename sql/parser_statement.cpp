@@ -359,6 +359,12 @@ class StatementGrammar {
                !p.peek_kind(TokenKind::LParen, 1)) {
       ins.columns = parse_paren_identifiers(p);
     }
+    if (p.traits().insert_by_name && ins.columns.empty()) {
+      if (p.consume_keywords({"BY", "NAME"}))
+        ins.by_name = true;
+      else if (p.consume_keywords({"REPLACE", "WHERE"}))
+        ins.replace_where = p.parse_expr();
+    }
     ins.output = output_clause();
     if (p.traits().insert_exec && (p.peek_word("EXEC") || p.peek_word("EXECUTE"))) {
       // INSERT INTO t EXEC proc ...: the procedure's result rows
