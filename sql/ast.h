@@ -200,7 +200,7 @@ struct LiteralValue {
   std::string text;
   bool long_flag = false;  // number written with an L suffix
   StringForm string_form = StringForm::Single;
-  RareText tag;  // dollar-quote tag / string prefix letters
+  RareText tag;  // dollar-quote tag / string prefix letters / UESCAPE character of U&'...'
   DURURO_PARTS(kind, text, long_flag, string_form, tag)
 };
 
@@ -304,7 +304,8 @@ struct OrderByItem {
   std::optional<bool> ascending;    // ASC / DESC
   std::optional<bool> nulls_first;  // NULLS FIRST / NULLS LAST
   std::unique_ptr<WithFill> fill;   // null without WITH FILL
-  DURURO_PARTS(expr, ascending, nulls_first, fill)
+  RareText using_operator;          // USING < (in place of ASC / DESC)
+  DURURO_PARTS(expr, ascending, nulls_first, fill, using_operator)
 };
 
 enum class SetQuantifier : std::uint8_t { None, All, Distinct };
@@ -590,7 +591,9 @@ struct SubstringExpression {
   ExprPtr from;
   ExprPtr length;
   bool special_syntax = true;  // FROM / FOR rather than commas
-  DURURO_PARTS(expr, from, length, special_syntax)
+  ExprPtr similar;             // SUBSTRING(expr SIMILAR pattern ESCAPE escape)
+  ExprPtr escape;
+  DURURO_PARTS(expr, from, length, special_syntax, similar, escape)
 };
 
 enum class TrimWhere : std::uint8_t { None, Both, Leading, Trailing };
@@ -742,6 +745,14 @@ struct AttributedExpression {
   DURURO_PARTS(expr, interval, attributes)
 };
 
+// Every field of a row value: (expr).* or, in an expression, t.* (ORDER BY
+// t.*, ROW(t.*, 42)). Exactly one of `expr` and `qualifier` is set.
+struct StarReference {
+  ExprPtr expr;
+  std::vector<SqlIdentifier> qualifier;
+  DURURO_PARTS(expr, qualifier)
+};
+
 // ---------------------------------------------------------------- the node
 
 // A large node kept out of line, so that an expression node stays small. It
@@ -780,16 +791,15 @@ inline constexpr bool kBoxedNode =
 template <class T>
 using NodeSlot = std::conditional_t<kBoxedNode<T>, Boxed<T>, T>;
 
-using ExpressionNode =
-    std::variant<PlainColumn, QualifiedColumn, LiteralValue, NodeSlot<TypedLiteral>,
-                 NodeSlot<IntervalLiteral>, UnaryOperation, BinaryOperation, ParenExpression,
-                 NodeSlot<CastExpression>, NodeSlot<CallExpression>, CaseExpression, IsTest, InList,
-                 InSubquery, Between, LikeTest, QuantifiedComparison, CollateExpression, AtTimeZone,
-                 ExtractExpression, SubstringExpression, TrimExpression, PositionExpression,
-                 OverlayExpression, ExistsExpression, SubqueryExpression, TupleExpression,
-                 NodeSlot<ArrayExpression>, SubscriptExpression, NodeSlot<FieldAccess>,
-                 NodeSlot<StructLiteral>, MapLiteral, LambdaExpression, NodeSlot<CustomOperation>,
-                 ColonField, OuterJoinMark, ListComprehension, MatchAgainst, AttributedExpression>;
+using ExpressionNode = std::variant<
+    PlainColumn, QualifiedColumn, LiteralValue, NodeSlot<TypedLiteral>, NodeSlot<IntervalLiteral>,
+    UnaryOperation, BinaryOperation, ParenExpression, NodeSlot<CastExpression>,
+    NodeSlot<CallExpression>, CaseExpression, IsTest, InList, InSubquery, Between, LikeTest,
+    QuantifiedComparison, CollateExpression, AtTimeZone, ExtractExpression, SubstringExpression,
+    TrimExpression, PositionExpression, OverlayExpression, ExistsExpression, SubqueryExpression,
+    TupleExpression, NodeSlot<ArrayExpression>, SubscriptExpression, NodeSlot<FieldAccess>,
+    NodeSlot<StructLiteral>, MapLiteral, LambdaExpression, NodeSlot<CustomOperation>, ColonField,
+    OuterJoinMark, ListComprehension, MatchAgainst, AttributedExpression, StarReference>;
 
 struct SqlExpression {
   ExpressionNode node;
@@ -943,11 +953,21 @@ using ProjectionItem =
 
 // ---- FROM
 
+struct ColumnDefinition {
+  SqlIdentifier name;
+  std::optional<SqlType> type;
+  std::vector<std::string> options;  // constraints as canonical text
+  DURURO_PARTS(name, type, options)
+};
+
+// [AS] name [(columns)]. A function's alias may define its columns instead:
+// AS x(a int, b text), or AS (a int) with no name (`name` empty).
 struct TableAlias {
   SqlIdentifier name;
   std::vector<SqlIdentifier> columns;
   bool explicit_as = true;
-  DURURO_PARTS(name, columns, explicit_as)
+  std::vector<ColumnDefinition> definitions;
+  DURURO_PARTS(name, columns, explicit_as, definitions)
 };
 
 // TABLESAMPLE | SAMPLE [method] (quantity [PERCENT|ROWS]) [REPEATABLE|SEED (s)],
@@ -980,9 +1000,13 @@ struct TimeTravel {
 // A table, or a table-valued function call `name(args)` (`args` present). The
 // call's name is not an expression: it is never offered to walkers.
 struct TableName {
-  bool lateral = false;  // LATERAL f(x)
+  bool lateral = false;             // LATERAL f(x)
+  bool only = false;                // ONLY t: the table without its descendants
+  bool only_parenthesized = false;  // ONLY (t)
   ObjectName name;
+  bool descendants = false;  // t *: the table and its descendants
   std::optional<CallArguments> args;
+  bool with_ordinality = false;  // f(x) WITH ORDINALITY
   std::optional<TimeTravel> time_travel;
   std::optional<TableAlias> alias;
   // WITH (NOLOCK) / USE INDEX (i): the hint's tokens, normalised to single
@@ -991,7 +1015,8 @@ struct TableName {
   std::optional<TableSample> sample;
   bool final_modifier = false;            // FINAL after the table (ClickHouse)
   std::optional<SqlIdentifier> at_index;  // FROM t.arr AS e AT i (PartiQL, Redshift)
-  DURURO_PARTS(lateral, name, args, time_travel, alias, hints, sample, final_modifier, at_index)
+  DURURO_PARTS(lateral, only, only_parenthesized, name, descendants, args, with_ordinality,
+               time_travel, alias, hints, sample, final_modifier, at_index)
 };
 
 struct DerivedTable {
@@ -1032,6 +1057,22 @@ struct ForeignTable {
   DURURO_PARTS(options, alias)
 };
 
+// ROWS FROM (f(x), g(y) AS (a int)) [WITH ORDINALITY] [alias]: functions
+// whose results stand side by side.
+struct RowsFromFunction {
+  ExprPtr call;
+  std::optional<TableAlias> definitions;  // AS (a int, b text)
+  DURURO_PARTS(call, definitions)
+};
+
+struct RowsFrom {
+  bool lateral = false;
+  std::vector<RowsFromFunction> functions;
+  bool with_ordinality = false;
+  std::optional<TableAlias> alias;
+  DURURO_PARTS(lateral, functions, with_ordinality, alias)
+};
+
 struct FromEntry;
 struct NestedJoin {
   std::unique_ptr<FromEntry> inner;
@@ -1045,7 +1086,7 @@ struct MatchRecognize;
 
 using TableSource = std::variant<TableName, DerivedTable, TableFunction, UnnestTable, NestedJoin,
                                  std::unique_ptr<PivotTable>, std::unique_ptr<UnpivotTable>,
-                                 std::unique_ptr<MatchRecognize>, ForeignTable>;
+                                 std::unique_ptr<MatchRecognize>, ForeignTable, RowsFrom>;
 
 enum class JoinKind : std::uint8_t {
   Join,   // JOIN
@@ -1096,12 +1137,13 @@ struct JoinEntry {
   // ("GLOBAL ANY", "ALL", ...; "" when absent).
   std::string strictness;
   std::string hint;  // INNER HASH JOIN: HASH, LOOP, MERGE or REMOTE (SQL Server); "" when absent
+  std::optional<SqlIdentifier> using_alias;  // USING (a, b) AS j
   // A partitioned outer join (Oracle): PARTITION BY (...) written before the
   // join words (for the left side) or after the joined table (for it).
   std::vector<ExprPtr> partition_before;
   std::vector<ExprPtr> partition_after;
   DURURO_PARTS(kind, constraint, source, on, match_condition, using_columns, array_items,
-               strictness, hint, partition_before, partition_after)
+               strictness, hint, using_alias, partition_before, partition_after)
 };
 
 struct FromEntry {
@@ -1211,10 +1253,7 @@ struct GroupBy {
   SetQuantifier quantifier = SetQuantifier::None;  // GROUP BY DISTINCT / ALL ROLLUP...
   std::vector<GroupingElement> items;
   std::string modifier;  // WITH ROLLUP / WITH CUBE / WITH TOTALS ("" when absent)
-  // GROUP BY a, b GROUPING SETS ((a, b), a): the sets after the list (Hive,
-  // Spark); empty when absent.
-  std::vector<GroupingElement> sets_after;
-  DURURO_PARTS(all, quantifier, items, modifier, sets_after)
+  DURURO_PARTS(all, quantifier, items, modifier)
 };
 
 struct NamedWindow {
@@ -1391,9 +1430,12 @@ struct LockClause {
 
 struct Assignment {
   std::vector<ObjectName> targets;  // one name, or a parenthesised list
+  // One target with subscripts or fields below a column (a[2], a[1:2],
+  // c.f[1]); `targets` is then empty.
+  ExprPtr target;
   ExprPtr value;
   std::string compound;  // "+" for a += 1 (SQL Server), "" for plain =
-  DURURO_PARTS(targets, value, compound)
+  DURURO_PARTS(targets, target, value, compound)
 };
 
 // ---- pipe syntax: `query |> operator |> operator ...`
@@ -1559,11 +1601,13 @@ enum class ConflictAction : std::uint8_t { None, DoNothing, DoUpdate };
 struct OnConflict {
   bool duplicate_key_update = false;  // MySQL ON DUPLICATE KEY UPDATE
   std::vector<SqlIdentifier> target_columns;
+  ExprPtr target_where;                  // ON CONFLICT (c) WHERE predicate
   std::optional<ObjectName> constraint;  // ON CONFLICT ON CONSTRAINT c
   ConflictAction action = ConflictAction::None;
   std::vector<Assignment> assignments;
   ExprPtr where;
-  DURURO_PARTS(duplicate_key_update, target_columns, constraint, action, assignments, where)
+  DURURO_PARTS(duplicate_key_update, target_columns, target_where, constraint, action, assignments,
+               where)
 };
 
 // SQL Server: OUTPUT inserted.a, deleted.*, $action [INTO target [(columns)]].
@@ -1600,12 +1644,16 @@ struct InsertStatement {
   ObjectName table;
   std::optional<TableAlias> alias;
   std::vector<SqlIdentifier> columns;
+  // The column list when it names subscripts or fields (c.f, a[1]);
+  // `columns` is then empty.
+  std::vector<ExprPtr> column_targets;
   bool empty_columns = false;      // INSERT INTO t () VALUES () (MySQL)
   std::vector<ExprPtr> partition;  // PARTITION (...)
   // INSERT ALL / INSERT FIRST (Oracle, Snowflake): the branches, and no
   // table; `verb` holds "INSERT ALL", "INSERT OVERWRITE FIRST", ...
   std::vector<InsertBranch> branches;
   std::vector<OutputClause> output;  // OUTPUT ... INTO t, then OUTPUT ... to the caller
+  std::string overriding;            // OVERRIDING SYSTEM VALUE: "SYSTEM" / "USER" ("" when absent)
   QueryPtr source;                   // VALUES or a query; null for DEFAULT VALUES and SET
   bool default_values = false;
   std::vector<Assignment> set;  // INSERT ... SET a = 1, b = 2 (MySQL)
@@ -1614,11 +1662,9 @@ struct InsertStatement {
   std::vector<ExprPtr> returning_into;  // RETURNING ... INTO :a, :b (Oracle)
   // INSERT ... EXEC proc ... (SQL Server): the procedure call, in place of `source`
   StmtPtr execute;
-  bool by_name = false;   // INSERT INTO t BY NAME SELECT ... (Spark, Databricks)
-  ExprPtr replace_where;  // INSERT INTO t REPLACE WHERE cond SELECT ... (Spark, Databricks)
-  DURURO_PARTS(with, verb, top, table, alias, columns, empty_columns, partition, branches, output,
-               source, default_values, set, on_conflict, returning, returning_into, execute,
-               by_name, replace_where)
+  DURURO_PARTS(with, verb, top, table, alias, columns, column_targets, empty_columns, partition,
+               branches, output, overriding, source, default_values, set, on_conflict, returning,
+               returning_into, execute)
 };
 
 struct UpdateStatement {
@@ -1673,6 +1719,7 @@ enum class MergeActionKind : std::uint8_t {
   InsertStar,       // INSERT *
   UpdateAllByName,  // UPDATE ALL BY NAME (Snowflake)
   InsertAllByName,  // INSERT ALL BY NAME
+  InsertDefault,    // INSERT DEFAULT VALUES
 };
 
 struct MergeClause {
@@ -1682,7 +1729,8 @@ struct MergeClause {
   std::vector<Assignment> assignments;
   std::vector<SqlIdentifier> columns;
   std::vector<ExprPtr> values;
-  DURURO_PARTS(match, condition, action, assignments, columns, values)
+  std::string overriding;  // INSERT ... OVERRIDING SYSTEM VALUE: "SYSTEM" / "USER"
+  DURURO_PARTS(match, condition, action, assignments, columns, values, overriding)
 };
 
 struct MergeStatement {
@@ -1694,14 +1742,8 @@ struct MergeStatement {
   std::vector<MergeClause> clauses;
   std::vector<OutputClause> output;  // OUTPUT ... INTO t, then OUTPUT ... to the caller
   std::vector<std::string> options;  // OPTION (...) query hints (SQL Server)
-  DURURO_PARTS(with, into, target, source, on, clauses, output, options)
-};
-
-struct ColumnDefinition {
-  SqlIdentifier name;
-  std::optional<SqlType> type;
-  std::vector<std::string> options;  // constraints as canonical text
-  DURURO_PARTS(name, type, options)
+  std::vector<ProjectionItem> returning;
+  DURURO_PARTS(with, into, target, source, on, clauses, output, options, returning)
 };
 
 struct CreateTableAs {

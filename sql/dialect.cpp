@@ -405,6 +405,14 @@ constexpr DialectTraits postgres() {
   t.data_changing_ctes = true;
   t.between_symmetric = true;
   t.is_normalized = true;
+  t.substring_similar = true;
+  t.star_references = true;
+  t.indirect_targets = true;
+  t.function_table_forms = true;
+  t.table_inheritance = true;
+  t.merge_returning = true;
+  t.join_using_alias = true;
+  t.order_by_using = true;
   t.cte_search_cycle = true;
   t.statements = StatementFamily::Postgres;
   t.select_into_table = true;
@@ -425,6 +433,16 @@ constexpr DialectTraits ansi() {
   t.statements = StatementFamily::Ansi;
   t.corresponding = true;
   t.where_current_of = true;
+  // The standard's own forms: SQL/JSON and SQL/XML functions, row pattern
+  // recognition, SEARCH / CYCLE on recursive queries, IS NORMALIZED and
+  // BETWEEN SYMMETRIC.
+  t.json_xml_functions = true;
+  t.match_recognize = true;
+  t.cte_search_cycle = true;
+  t.is_normalized = true;
+  t.between_symmetric = true;
+  t.substring_similar = true;
+  t.star_references = true;
   return t;
 }
 
@@ -639,7 +657,6 @@ constexpr DialectTraits hive_family(DialectTraits t) {
   t.lateral_view = true;
   t.odbc_fn_calls = false;
   t.statements = StatementFamily::Hive;
-  t.grouping_sets_after = true;
   return t;
 }
 
@@ -669,7 +686,6 @@ constexpr DialectTraits spark() {
   t.values_alias = true;
   t.merge_star = true;
   t.bare_values = true;
-  t.insert_by_name = true;
   return t;
 }
 

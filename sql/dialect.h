@@ -141,6 +141,18 @@ struct DialectTraits {
   bool data_changing_ctes = false;
   bool between_symmetric = false;  // a BETWEEN SYMMETRIC b AND c
   bool is_normalized = false;      // s IS [NOT] [NFC|NFD|NFKC|NFKD] NORMALIZED
+  bool substring_similar = false;  // SUBSTRING(s SIMILAR pattern ESCAPE '#')
+  bool star_references = false;    // (f(x)).*, and t.* as an expression: ORDER BY t.*, ROW(t.*)
+  // Subscripts and fields below a column as targets: SET a[2] = 1, SET
+  // c.f[1] = 2, INSERT INTO t (c.f, a[1:2]).
+  bool indirect_targets = false;
+  // f(x) WITH ORDINALITY, ROWS FROM (f(x), g(y)), and column definitions in a
+  // function's alias: AS x(a int, b text), AS (a int).
+  bool function_table_forms = false;
+  bool table_inheritance = false;  // ONLY t, ONLY (t), t *
+  bool merge_returning = false;    // MERGE ... RETURNING items
+  bool join_using_alias = false;   // JOIN u USING (a) AS j
+  bool order_by_using = false;     // ORDER BY a USING <
   bool cte_search_cycle = false;
   bool pipe_syntax = false;            // query |> WHERE ... |> SELECT ...
   bool from_first = false;             // FROM t [SELECT ...] as a query
@@ -218,8 +230,6 @@ struct DialectTraits {
   // CORRESPONDING (BigQuery)
   bool set_column_modes = false;
   bool bare_values = false;           // VALUES 1, 2, 3
-  bool insert_by_name = false;        // INSERT INTO t BY NAME ..., INSERT INTO t REPLACE WHERE ...
-  bool grouping_sets_after = false;   // GROUP BY a, b GROUPING SETS ((a, b), a) (Hive, Spark)
   bool approximate_count = false;     // APPROXIMATE COUNT(DISTINCT x) (Redshift)
   bool partiql_at = false;            // FROM t.array AS e AT i (Redshift)
   bool from_multi_insert = false;     // FROM t INSERT ... SELECT ... INSERT ... (Hive)

@@ -8,15 +8,32 @@
 
 namespace dururo::sql::grammar {
 
-// What a function of the family accepts besides ordinary arguments and the
-// family's clauses (PASSING, RETURNING, COLUMNS, ON NULL/EMPTY/ERROR, ...).
+// The clauses of the family, as a set of bits: which of them a function
+// takes after its arguments.
+enum JsonXmlClause : unsigned {
+  kOnNullClause = 1u << 0,      // NULL | ABSENT ON NULL
+  kUniqueClause = 1u << 1,      // WITH | WITHOUT UNIQUE [KEYS]
+  kWrapperClause = 1u << 2,     // WITH [CONDITIONAL | UNCONDITIONAL] [ARRAY] WRAPPER, ...
+  kQuotesClause = 1u << 3,      // KEEP | OMIT QUOTES [ON SCALAR STRING]
+  kBehaviourClause = 1u << 4,   // ... ON ERROR, ... ON EMPTY, DEFAULT x ON ...
+  kFormatClause = 1u << 5,      // FORMAT JSON [ENCODING ...]
+  kWhitespaceClause = 1u << 6,  // PRESERVE | STRIP WHITESPACE
+  kIndentClause = 1u << 7,      // [NO] INDENT
+  kPassingClause = 1u << 8,     // PASSING ...
+  kReturningClause = 1u << 9,   // RETURNING type
+  kColumnsClause = 1u << 10,    // COLUMNS ...
+};
+
+// What a function of the family accepts besides ordinary arguments, and
+// which of the family's clauses it takes.
 struct JsonXmlForm {
   std::string_view name;
-  bool key_value;   // [KEY] k VALUE v, k : v
-  bool name_first;  // NAME x
-  bool document;    // DOCUMENT / CONTENT before the value
-  bool as_type;     // value AS type (otherwise AS names the value)
-  bool xmlroot;     // VERSION v | VERSION NO VALUE, STANDALONE YES | NO | NO VALUE
+  bool key_value;        // [KEY] k VALUE v, k : v
+  bool name_first;       // NAME x
+  bool document;         // DOCUMENT / CONTENT before the value
+  bool as_type;          // value AS type (otherwise AS names the value)
+  bool xmlroot;          // VERSION v | VERSION NO VALUE, STANDALONE YES | NO | NO VALUE
+  unsigned clauses = 0;  // JsonXmlClause bits
 };
 
 // The form of a call named `name`, where the dialect has these functions.
@@ -27,7 +44,7 @@ bool json_xml_argument_prefix(Parser& p, const JsonXmlForm& form, CallArgument& 
 // VALUE v, FORMAT JSON, BY REF, AS name / AS type after an argument.
 void json_xml_argument_suffix(Parser& p, const JsonXmlForm& form, CallArgument& a);
 // Whether a clause of the family starts at the cursor, and the clause.
-bool at_json_xml_clause(const Parser& p);
-ArgumentClause parse_json_xml_clause(Parser& p);
+bool at_json_xml_clause(const Parser& p, const JsonXmlForm& form);
+ArgumentClause parse_json_xml_clause(Parser& p, const JsonXmlForm& form);
 
 }  // namespace dururo::sql::grammar

@@ -112,7 +112,7 @@ std::string Parser::describe(const Token& t) const {
 }
 
 void Parser::fail(std::string message) const {
-  throw ParseFailure{std::move(message)};
+  throw ParseFailure{std::move(message), at_end()};
 }
 
 void Parser::fail_expected(std::string_view expected) const {
@@ -147,11 +147,39 @@ Parser::DepthGuard::~DepthGuard() {
 
 namespace {
 
+// The byte offset of the character at a position (counted by the one rule
+// of positions); 0 when unknown or past the end.
+std::size_t byte_offset(std::string_view text, SourcePosition at) {
+  if (!at.known()) return 0;
+  std::size_t k = 0;
+  SourcePosition p{1, 1};
+  while (k < text.size() && (p.line != at.line || p.column != at.column))
+    advance_position(text, k, p, k + 1);
+  return p.line == at.line && p.column == at.column ? k : 0;
+}
+
 template <class T, class F>
 std::variant<T, ParseError> run_parser(std::string_view sql, const ParserDialect& dialect,
                                        F&& body) {
   auto tokens = tokenize(sql, dialect);
-  if (auto* err = std::get_if<TokenizeError>(&tokens)) return ParseError{err->to_text()};
+  if (auto* err = std::get_if<TokenizeError>(&tokens)) {
+    // A grammar error before the tokenizer's is the real place: parse the
+    // text in front of the bad token, and report the parser's error unless
+    // the parser only ran out of text.
+    const std::size_t end = byte_offset(sql, err->position);
+    if (end > 0 && end < sql.size()) {
+      auto before = tokenize(sql.substr(0, end), dialect);
+      if (auto* list = std::get_if<TokenList>(&before)) {
+        try {
+          Parser parser(std::move(*list), dialect);
+          body(parser);
+        } catch (ParseFailure& failure) {
+          if (!failure.at_end) return ParseError{std::move(failure.message)};
+        }
+      }
+    }
+    return ParseError{err->to_text()};
+  }
   try {
     Parser parser(std::move(std::get<0>(tokens)), dialect);
     return body(parser);

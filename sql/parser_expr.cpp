@@ -872,6 +872,21 @@ class ExprGrammar {
       } else if (p_.peek_kind(TokenKind::LBracket) && p_.traits().subscripts) {
         p_.next();
         e = nested(p_, [&] { return subscript(std::move(e), start); });
+      } else if (p_.traits().star_references && p_.peek_kind(TokenKind::Period) &&
+                 p_.peek_operator("*", 1) &&
+                 (takes_field_access(*e) || e->is<PlainColumn>() || e->is<QualifiedColumn>())) {
+        // (expr).* and t.*: every field of a row value
+        p_.next();
+        p_.next();
+        StarReference r;
+        if (auto* c = e->as<PlainColumn>()) {
+          r.qualifier.push_back(std::move(c->name));
+        } else if (auto* q = e->as<QualifiedColumn>()) {
+          r.qualifier = std::move(q->parts_);
+        } else {
+          r.expr = std::move(e);
+        }
+        e = make_expr(std::move(r), p_.span_from(start));
       } else if (p_.peek_kind(TokenKind::Period) && takes_field_access(*e) &&
                  (p_.peek_kind(TokenKind::Word, 1) ||
                   p_.peek_kind(TokenKind::QuotedIdentifier, 1))) {
@@ -908,6 +923,32 @@ class ExprGrammar {
           c.collation.parts_ = dotted_identifiers();
         }
         e = make_expr(std::move(c), p_.span_from(start));
+      } else {
+        return e;
+      }
+    }
+  }
+
+  // A column as the target of an assignment or an insert, with subscripts
+  // and fields below it: a, t.c, a[2], a[1:2][3], c.f[1].g. No operator.
+  ExprPtr target() {
+    const std::size_t start = p_.index();
+    std::vector<SqlIdentifier> parts = dotted_identifiers();
+    ExprPtr e = parts.size() == 1
+                    ? make_expr(PlainColumn{std::move(parts.front())}, p_.span_from(start))
+                    : make_expr(QualifiedColumn{std::move(parts)}, p_.span_from(start));
+    for (;;) {
+      if (p_.peek_kind(TokenKind::LBracket)) {
+        p_.next();
+        e = nested(p_, [&] { return subscript(std::move(e), start); });
+      } else if (e->is<SubscriptExpression>() && p_.peek_kind(TokenKind::Period) &&
+                 (p_.peek_kind(TokenKind::Word, 1) ||
+                  p_.peek_kind(TokenKind::QuotedIdentifier, 1))) {
+        p_.next();
+        FieldAccess f;
+        f.expr = std::move(e);
+        f.field = identifier();
+        e = make_expr(std::move(f), p_.span_from(start));
       } else {
         return e;
       }
@@ -1069,8 +1110,22 @@ class ExprGrammar {
   // it on later lines where the dialect has continuations.
   LiteralValue continued_string(const Token& t) {
     LiteralValue v = string_literal(t);
-    if (!p_.traits().string_continuation) return v;
     const StringForm form = t.string_form();
+    if (form == StringForm::Unicode && p_.peek_word("UESCAPE") &&
+        p_.peek_kind(TokenKind::String, 1) && p_.peek(1).string_form() == StringForm::Single) {
+      // U&'d!0061t' UESCAPE '!': the escape character in place of \.
+      p_.next();
+      const std::string_view escape = p_.text(p_.next());
+      if (escape.size() != 1 ||
+          std::string_view("0123456789abcdefABCDEF+'\" \t\r\n").find(escape[0]) !=
+              std::string_view::npos)
+        p_.fail("invalid Unicode escape character at Line: " +
+                std::to_string(p_.span_of(p_.previous()).start.line) +
+                ", Column: " + std::to_string(p_.span_of(p_.previous()).start.column));
+      v.tag = escape;
+      return v;
+    }
+    if (!p_.traits().string_continuation) return v;
     if (form != StringForm::Single && form != StringForm::Escaped && form != StringForm::National)
       return v;
     for (;;) {
@@ -1700,8 +1755,8 @@ class ExprGrammar {
       } while (p_.consume_kind(TokenKind::Comma));
     }
     while (at_argument_clause(form)) {
-      if (form != nullptr && grammar::at_json_xml_clause(p_))
-        a.clauses.push_back(grammar::parse_json_xml_clause(p_));
+      if (form != nullptr && grammar::at_json_xml_clause(p_, *form))
+        a.clauses.push_back(grammar::parse_json_xml_clause(p_, *form));
       else
         a.clauses.push_back(argument_clause());
     }
@@ -1710,7 +1765,7 @@ class ExprGrammar {
   }
 
   bool at_argument_clause(const grammar::JsonXmlForm* form = nullptr) const {
-    if (form != nullptr && grammar::at_json_xml_clause(p_)) return true;
+    if (form != nullptr && grammar::at_json_xml_clause(p_, *form)) return true;
     return (p_.peek_keyword("ORDER") && p_.peek_keyword("BY", 1)) || p_.peek_keyword("LIMIT") ||
            p_.peek_keyword("SEPARATOR") ||
            (p_.peek_any_keyword({"IGNORE", "RESPECT"}) && p_.peek_keyword("NULLS", 1)) ||
@@ -2001,6 +2056,10 @@ class ExprGrammar {
         item.ascending = true;
       } else if (p_.consume_keyword("DESC")) {
         item.ascending = false;
+      } else if (p_.traits().order_by_using && p_.peek_keyword("USING") &&
+                 p_.peek_kind(TokenKind::Operator, 1)) {
+        p_.next();
+        item.using_operator = p_.text(p_.next());
       }
       if (p_.consume_keywords({"NULLS", "FIRST"})) {
         item.nulls_first = true;
@@ -2115,6 +2174,10 @@ class ExprGrammar {
         s.special_syntax = false;
         s.from = expr();
         if (p_.consume_kind(TokenKind::Comma)) s.length = expr();
+      } else if (p_.traits().substring_similar && p_.consume_keyword("SIMILAR")) {
+        s.similar = expr();
+        p_.expect_keyword("ESCAPE");
+        s.escape = expr();
       } else {
         if (p_.consume_keyword("FROM")) s.from = expr();
         if (p_.consume_keyword("FOR")) s.length = expr();
@@ -2499,6 +2562,10 @@ class ExprGrammar {
 
 ExprPtr Parser::parse_expr() {
   return ExprGrammar(*this).expr();
+}
+
+ExprPtr Parser::parse_assignment_target() {
+  return ExprGrammar(*this).target();
 }
 
 SqlIdentifier Parser::parse_identifier() {

@@ -23,6 +23,7 @@ namespace dururo::sql {
 // ParseError. Never escapes the SQL layer.
 struct ParseFailure {
   std::string message;
+  bool at_end = false;  // the parser had read every token when it failed
 };
 
 // ASCII case-insensitive equality; inline, so that the common mismatch of
@@ -168,6 +169,9 @@ class Parser {
   // ---- expression grammar (parser_expr.cpp)
   ExprPtr parse_expr();
   SqlIdentifier parse_identifier();
+  // A column with subscripts and fields below it, as an assignment or
+  // insert target (a[2], c.f).
+  ExprPtr parse_assignment_target();
   ObjectName parse_object_name();
   SqlType parse_data_type();
   std::vector<OrderByItem> parse_order_by_list();  // after ORDER BY

@@ -14,53 +14,66 @@
 namespace dururo::sql::grammar {
 namespace {
 
+constexpr unsigned kConstructor = kOnNullClause | kReturningClause;
+constexpr unsigned kQuery = kPassingClause | kReturningClause | kBehaviourClause;
+
 constexpr JsonXmlForm kForms[] = {
-    // name             key/value  NAME   DOCUMENT  AS type  XMLROOT
-    {"JSON_OBJECT", true, false, false, false, false},
-    {"JSON_OBJECTAGG", true, false, false, false, false},
-    {"JSON_ARRAY", false, false, false, false, false},
-    {"JSON_ARRAYAGG", false, false, false, false, false},
-    {"JSON", false, false, false, false, false},
-    {"JSON_SCALAR", false, false, false, false, false},
-    {"JSON_SERIALIZE", false, false, false, false, false},
-    {"JSON_EXISTS", false, false, false, false, false},
-    {"JSON_VALUE", false, false, false, false, false},
-    {"JSON_QUERY", false, false, false, false, false},
-    {"JSON_TABLE", false, false, false, false, false},
-    {"XMLELEMENT", false, true, false, false, false},
-    {"XMLPI", false, true, false, false, false},
-    {"XMLATTRIBUTES", false, false, false, false, false},
-    {"XMLFOREST", false, false, false, false, false},
-    {"XMLNAMESPACES", false, false, false, false, false},
-    {"XMLPARSE", false, false, true, false, false},
-    {"XMLSERIALIZE", false, false, true, true, false},
-    {"XMLROOT", false, false, false, false, true},
-    {"XMLEXISTS", false, false, false, false, false},
-    {"XMLTABLE", false, false, false, false, false},
+    // name             key/value  NAME   DOCUMENT  AS type  XMLROOT  clauses
+    {"JSON_OBJECT", true, false, false, false, false, kConstructor | kUniqueClause},
+    {"JSON_OBJECTAGG", true, false, false, false, false, kConstructor | kUniqueClause},
+    {"JSON_ARRAY", false, false, false, false, false, kConstructor},
+    {"JSON_ARRAYAGG", false, false, false, false, false, kConstructor},
+    {"JSON", false, false, false, false, false, kUniqueClause},
+    {"JSON_SCALAR", false, false, false, false, false, 0},
+    {"JSON_SERIALIZE", false, false, false, false, false, kReturningClause},
+    {"JSON_EXISTS", false, false, false, false, false, kPassingClause | kBehaviourClause},
+    {"JSON_VALUE", false, false, false, false, false, kQuery},
+    {"JSON_QUERY", false, false, false, false, false, kQuery | kWrapperClause | kQuotesClause},
+    {"JSON_TABLE", false, false, false, false, false,
+     kPassingClause | kColumnsClause | kBehaviourClause},
+    {"XMLELEMENT", false, true, false, false, false, 0},
+    {"XMLPI", false, true, false, false, false, 0},
+    {"XMLATTRIBUTES", false, false, false, false, false, 0},
+    {"XMLFOREST", false, false, false, false, false, 0},
+    {"XMLNAMESPACES", false, false, false, false, false, 0},
+    {"XMLPARSE", false, false, true, false, false, kWhitespaceClause},
+    {"XMLSERIALIZE", false, false, true, true, false, kIndentClause},
+    {"XMLROOT", false, false, false, false, true, 0},
+    {"XMLEXISTS", false, false, false, false, false, kPassingClause},
+    {"XMLTABLE", false, false, false, false, false, kPassingClause | kColumnsClause},
 };
 
 // A behaviour or option phrase: words in order, each slot listing its
-// alternatives with '|'. Longer phrases come before their prefixes; a
-// phrase matches whole or not at all.
-constexpr std::string_view kPhrases[] = {
-    "NULL|ABSENT ON NULL",
-    "WITH|WITHOUT UNIQUE KEYS",
-    "WITH|WITHOUT UNIQUE",
-    "WITH CONDITIONAL|UNCONDITIONAL ARRAY WRAPPER",
-    "WITH CONDITIONAL|UNCONDITIONAL|ARRAY WRAPPER",
-    "WITH WRAPPER",
-    "WITHOUT ARRAY WRAPPER",
-    "WITHOUT WRAPPER",
-    "KEEP|OMIT QUOTES ON SCALAR STRING",
-    "KEEP|OMIT QUOTES",
-    "EMPTY ARRAY|OBJECT ON ERROR|EMPTY",
-    "ERROR|NULL|TRUE|FALSE|UNKNOWN|EMPTY ON ERROR|EMPTY",
-    "FORMAT JSON ENCODING UTF8|UTF16|UTF32",
-    "FORMAT JSON",
-    "PRESERVE|STRIP WHITESPACE",
-    "NO INDENT",
-    "INDENT",
+// alternatives with '|', and the clause it belongs to. Longer phrases come
+// before their prefixes; a phrase matches whole or not at all.
+struct Phrase {
+  std::string_view words;
+  unsigned clause;
 };
+
+constexpr Phrase kPhrases[] = {
+    {"NULL|ABSENT ON NULL", kOnNullClause},
+    {"WITH|WITHOUT UNIQUE KEYS", kUniqueClause},
+    {"WITH|WITHOUT UNIQUE", kUniqueClause},
+    {"WITH CONDITIONAL|UNCONDITIONAL ARRAY WRAPPER", kWrapperClause},
+    {"WITH CONDITIONAL|UNCONDITIONAL|ARRAY WRAPPER", kWrapperClause},
+    {"WITH WRAPPER", kWrapperClause},
+    {"WITHOUT ARRAY WRAPPER", kWrapperClause},
+    {"WITHOUT WRAPPER", kWrapperClause},
+    {"KEEP|OMIT QUOTES ON SCALAR STRING", kQuotesClause},
+    {"KEEP|OMIT QUOTES", kQuotesClause},
+    {"EMPTY ARRAY|OBJECT ON ERROR|EMPTY", kBehaviourClause},
+    {"ERROR|NULL|TRUE|FALSE|UNKNOWN|EMPTY ON ERROR|EMPTY", kBehaviourClause},
+    {"FORMAT JSON ENCODING UTF8|UTF16|UTF32", kFormatClause},
+    {"FORMAT JSON", kFormatClause},
+    {"PRESERVE|STRIP WHITESPACE", kWhitespaceClause},
+    {"NO INDENT", kIndentClause},
+    {"INDENT", kIndentClause},
+};
+
+// Every clause a column of JSON_TABLE or XMLTABLE may carry.
+constexpr unsigned kColumnClauses =
+    kWrapperClause | kQuotesClause | kBehaviourClause | kFormatClause;
 
 // Phrases of a JSON_TABLE or XMLTABLE column besides those above.
 constexpr std::string_view kColumnPhrases[] = {"EXISTS", "NOT NULL", "NULL"};
@@ -92,6 +105,15 @@ template <std::size_t N>
 std::size_t phrase_at(const Parser& p, const std::string_view (&phrases)[N]) {
   for (std::string_view phrase : phrases) {
     if (std::size_t n = phrase_length(p, phrase)) return n;
+  }
+  return 0;
+}
+
+// The number of words of a phrase of one of the `clauses` at the cursor, or 0.
+std::size_t phrase_at(const Parser& p, unsigned clauses) {
+  for (const Phrase& phrase : kPhrases) {
+    if ((phrase.clause & clauses) == 0) continue;
+    if (std::size_t n = phrase_length(p, phrase.words)) return n;
   }
   return 0;
 }
@@ -173,7 +195,7 @@ FunctionColumn column_definition(Parser& p) {
       col.options.push_back(option_with_value(p, take_words(p, 1)));
     } else if (p.peek_keyword("DEFAULT")) {
       col.options.push_back(option_with_value(p, take_words(p, 1)));
-    } else if (std::size_t n = phrase_at(p, kPhrases)) {
+    } else if (std::size_t n = phrase_at(p, kColumnClauses)) {
       col.options.push_back(words_option(take_words(p, n)));
     } else if (std::size_t m = phrase_at(p, kColumnPhrases)) {
       col.options.push_back(words_option(take_words(p, m)));
@@ -276,15 +298,18 @@ void json_xml_argument_suffix(Parser& p, const JsonXmlForm& form, CallArgument& 
   }
 }
 
-bool at_json_xml_clause(const Parser& p) {
-  if (p.peek_word("PASSING") || p.peek_word("RETURNING") || p.peek_word("COLUMNS")) return true;
-  if (p.peek_keyword("DEFAULT") && !p.peek_kind(TokenKind::RParen, 1) &&
-      !p.peek_kind(TokenKind::Comma, 1))
+bool at_json_xml_clause(const Parser& p, const JsonXmlForm& form) {
+  const unsigned clauses = form.clauses;
+  if ((clauses & kPassingClause) && p.peek_word("PASSING")) return true;
+  if ((clauses & kReturningClause) && p.peek_word("RETURNING")) return true;
+  if ((clauses & kColumnsClause) && p.peek_word("COLUMNS")) return true;
+  if ((clauses & kBehaviourClause) && p.peek_keyword("DEFAULT") &&
+      !p.peek_kind(TokenKind::RParen, 1) && !p.peek_kind(TokenKind::Comma, 1))
     return true;
-  return phrase_at(p, kPhrases) != 0;
+  return phrase_at(p, clauses) != 0;
 }
 
-ArgumentClause parse_json_xml_clause(Parser& p) {
+ArgumentClause parse_json_xml_clause(Parser& p, const JsonXmlForm& form) {
   ArgumentClause c;
   if (p.consume_word("PASSING")) {
     c.kind = ArgumentClauseKind::Passing;
@@ -310,7 +335,7 @@ ArgumentClause parse_json_xml_clause(Parser& p) {
   }
   if (p.peek_word("COLUMNS")) return columns_clause(p);
   if (p.peek_keyword("DEFAULT")) return option_with_value(p, take_words(p, 1));
-  const std::size_t n = phrase_at(p, kPhrases);
+  const std::size_t n = phrase_at(p, form.clauses);
   if (n == 0) p.fail_expected(")");
   return words_option(take_words(p, n));
 }

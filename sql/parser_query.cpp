@@ -45,6 +45,10 @@ constexpr Keyword kClauseWords[] = {
     "TABLESAMPLE", "AND",     "OR",        "NOT",    "IS",     "BY",
 };
 
+bool is_name_token(const Parser& p, std::size_t n) {
+  return p.peek_kind(TokenKind::Word, n) || p.peek_kind(TokenKind::QuotedIdentifier, n);
+}
+
 bool match_recognize_at(const Parser& p, std::size_t n) {
   return p.traits().match_recognize && p.peek_word("MATCH_RECOGNIZE", n) &&
          p.peek_kind(TokenKind::LParen, n + 1);
@@ -549,9 +553,6 @@ class QueryGrammar {
       g.modifier = "WITH CUBE";
     else if (p.consume_keywords({"WITH", "TOTALS"}))
       g.modifier = "WITH TOTALS";
-    else if (p.traits().grouping_sets_after && p.peek_keyword("GROUPING") &&
-             p.peek_keyword("SETS", 1))
-      g.sets_after.push_back(grouping_element());
     return g;
   }
 
@@ -1004,6 +1005,10 @@ class QueryGrammar {
           } else {
             j.using_columns = parse_paren_identifiers(p);
           }
+          if (p.traits().join_using_alias && p.consume_keyword("AS")) {
+            j.using_alias = take_identifier(p);
+            if (!j.using_alias) p.fail_expected("an alias after AS");
+          }
         }
       }
       return j;
@@ -1116,6 +1121,9 @@ class QueryGrammar {
     if (!lateral && p.peek_keyword("UNNEST") && p.peek_kind(TokenKind::LParen, 1)) {
       return suffixes(unnest());
     }
+    if (p.traits().function_table_forms && p.peek_keyword("ROWS") && p.peek_keyword("FROM", 1) &&
+        p.peek_kind(TokenKind::LParen, 2))
+      return suffixes(rows_from(lateral));
     if (!lateral && p.peek_keyword("TABLE") && p.peek_kind(TokenKind::LParen, 1)) {
       p.next();
       p.next();
@@ -1128,6 +1136,35 @@ class QueryGrammar {
     if (!lateral && p.traits().from_values && p.peek_keyword("VALUES"))
       return suffixes(bare_values());
     return suffixes(table_name(lateral));
+  }
+
+  // ROWS FROM (f(x) [AS (a int, ...)], ...) [WITH ORDINALITY] [alias]
+  RowsFrom rows_from(bool lateral) {
+    RowsFrom r;
+    r.lateral = lateral;
+    p.next();  // ROWS
+    p.next();  // FROM
+    p.expect_kind(TokenKind::LParen, "(");
+    do {
+      RowsFromFunction f;
+      const Token& first = p.peek();
+      f.call = p.parse_expr();
+      if (!f.call->is<CallExpression>())
+        p.fail("Expected: a function call, found: " + p.describe(first) +
+               " at Line: " + std::to_string(p.span_of(first).start.line) +
+               ", Column: " + std::to_string(p.span_of(first).start.column));
+      if (p.peek_keyword("AS") && p.peek_kind(TokenKind::LParen, 1)) {
+        p.next();
+        TableAlias definitions;
+        definitions.definitions = column_definition_list(p);
+        f.definitions = std::move(definitions);
+      }
+      r.functions.push_back(std::move(f));
+    } while (p.consume_kind(TokenKind::Comma));
+    p.expect_kind(TokenKind::RParen, ")");
+    r.with_ordinality = p.consume_keywords({"WITH", "ORDINALITY"});
+    r.alias = parse_table_alias(p);
+    return r;
   }
 
   UnnestTable unnest() {
@@ -1153,6 +1190,12 @@ class QueryGrammar {
   TableName table_name(bool lateral) {
     TableName t;
     t.lateral = lateral;
+    if (!lateral && p.traits().table_inheritance && p.peek_keyword("ONLY") &&
+        (is_name_token(p, 1) || p.peek_kind(TokenKind::LParen, 1))) {
+      p.next();
+      t.only = true;
+      t.only_parenthesized = p.consume_kind(TokenKind::LParen);
+    }
     std::size_t start = p.index();
     // A clause word where a table belongs is a missing table name
     // (`FROM WHERE ...`), never a table called WHERE.
@@ -1180,7 +1223,13 @@ class QueryGrammar {
     } else {
       t.name = p.parse_object_name();
     }
-    if (!t.args && p.peek_kind(TokenKind::LParen)) {
+    if (t.only_parenthesized) {
+      p.expect_kind(TokenKind::RParen, ")");
+    } else if (p.traits().table_inheritance && !t.only && p.peek_operator("*")) {
+      p.next();
+      t.descendants = true;
+    }
+    if (!t.args && !t.only && !t.descendants && p.peek_kind(TokenKind::LParen)) {
       // A table-valued function: parse the call as an expression and keep its
       // argument list.
       p.rewind(start);
@@ -1195,6 +1244,8 @@ class QueryGrammar {
       }
       t.name.parts_ = std::move(call->name.parts_);
       t.args = std::move(call->arguments);
+      if (p.traits().function_table_forms)
+        t.with_ordinality = p.consume_keywords({"WITH", "ORDINALITY"});
     } else if (lateral) {
       p.fail_expected("a subquery or a table function after LATERAL");
     }
@@ -1526,10 +1577,6 @@ WildcardOptions wildcard_options(Parser& p) {
   }
 }
 
-bool is_name_token(const Parser& p, std::size_t n) {
-  return p.peek_kind(TokenKind::Word, n) || p.peek_kind(TokenKind::QuotedIdentifier, n);
-}
-
 ProjectionItem projection_item(Parser& p) {
   if (p.peek_operator("*")) {
     p.next();
@@ -1655,6 +1702,14 @@ std::vector<ExprPtr> parse_expr_list(Parser& p) {
   return out;
 }
 
+// Whether a dotted name at the cursor is followed by "[": a subscripted
+// target.
+static bool subscript_follows_name(const Parser& p) {
+  std::size_t n = 0;
+  while (is_name_token(p, n) && p.peek_kind(TokenKind::Period, n + 1)) n += 2;
+  return is_name_token(p, n) && p.peek_kind(TokenKind::LBracket, n + 1);
+}
+
 std::vector<Assignment> parse_assignments(Parser& p) {
   std::vector<Assignment> out;
   do {
@@ -1663,6 +1718,8 @@ std::vector<Assignment> parse_assignments(Parser& p) {
       do a.targets.push_back(p.parse_object_name());
       while (p.consume_kind(TokenKind::Comma));
       p.expect_kind(TokenKind::RParen, ")");
+    } else if (p.traits().indirect_targets && subscript_follows_name(p)) {
+      a.target = p.parse_assignment_target();
     } else {
       a.targets.push_back(p.parse_object_name());
     }
@@ -1721,7 +1778,17 @@ TableSource parse_merge_source(Parser& p) {
 
 std::optional<TableAlias> parse_table_alias(Parser& p) {
   TableAlias alias;
+  const bool definitions = p.traits().function_table_forms;
   if (p.consume_keyword("AS")) {
+    if (definitions && p.peek_kind(TokenKind::LParen) && !paren_opens_query(p, 0)) {
+      // AS (a int, b text): the columns a function's record holds, unnamed
+      alias.definitions = column_definition_list(p);
+      return alias;
+    }
+    // A reserved word is no table alias even after AS (FROM t AS ORDER BY
+    // ...): the error belongs to the word, not to what follows it.
+    if (p.peek_kind(TokenKind::Word) && is_reserved_word(p.traits(), p.text(p.peek())))
+      p.fail_expected("an alias after AS");
     auto id = take_identifier(p, true);
     if (!id) p.fail_expected("an alias after AS");
     alias.name = std::move(*id);
@@ -1734,9 +1801,38 @@ std::optional<TableAlias> parse_table_alias(Parser& p) {
   } else {
     return std::nullopt;
   }
-  if (p.peek_kind(TokenKind::LParen) && !paren_opens_query(p, 0))
-    alias.columns = parse_paren_identifiers(p);
+  if (p.peek_kind(TokenKind::LParen) && !paren_opens_query(p, 0)) {
+    if (!definitions) {
+      alias.columns = parse_paren_identifiers(p);
+      return alias;
+    }
+    // x(a, b), or x(a int, b text) when any column has a type.
+    std::vector<ColumnDefinition> list = column_definition_list(p, false);
+    const bool typed = std::any_of(list.begin(), list.end(),
+                                   [](const ColumnDefinition& c) { return c.type.has_value(); });
+    if (typed) {
+      alias.definitions = std::move(list);
+    } else {
+      for (ColumnDefinition& c : list) alias.columns.push_back(std::move(c.name));
+    }
+  }
   return alias;
+}
+
+std::vector<ColumnDefinition> column_definition_list(Parser& p, bool types_required) {
+  p.expect_kind(TokenKind::LParen, "(");
+  std::vector<ColumnDefinition> out;
+  do {
+    ColumnDefinition column;
+    auto name = take_identifier(p);
+    if (!name) p.fail_expected("an identifier");
+    column.name = std::move(*name);
+    if (types_required || (!p.peek_kind(TokenKind::Comma) && !p.peek_kind(TokenKind::RParen)))
+      column.type = p.parse_data_type();
+    out.push_back(std::move(column));
+  } while (p.consume_kind(TokenKind::Comma));
+  p.expect_kind(TokenKind::RParen, ")");
+  return out;
 }
 
 namespace {

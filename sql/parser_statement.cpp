@@ -357,15 +357,13 @@ class StatementGrammar {
     } else if (p.peek_kind(TokenKind::LParen) &&
                !p.peek_any_keyword({"SELECT", "WITH", "VALUES"}, 1) &&
                !p.peek_kind(TokenKind::LParen, 1)) {
-      ins.columns = parse_paren_identifiers(p);
-    }
-    if (p.traits().insert_by_name && ins.columns.empty()) {
-      if (p.consume_keywords({"BY", "NAME"}))
-        ins.by_name = true;
-      else if (p.consume_keywords({"REPLACE", "WHERE"}))
-        ins.replace_where = p.parse_expr();
+      if (p.traits().indirect_targets)
+        insert_targets(ins);
+      else
+        ins.columns = parse_paren_identifiers(p);
     }
     ins.output = output_clause();
+    ins.overriding = overriding_clause();
     if (p.traits().insert_exec && (p.peek_word("EXEC") || p.peek_word("EXECUTE"))) {
       // INSERT INTO t EXEC proc ...: the procedure's result rows
       Parser::DepthGuard guard(p);
@@ -391,6 +389,7 @@ class StatementGrammar {
       OnConflict oc;
       if (p.peek_kind(TokenKind::LParen)) {
         oc.target_columns = parse_paren_identifiers(p);
+        if (p.consume_keyword("WHERE")) oc.target_where = p.parse_expr();
       } else if (p.consume_keywords({"ON", "CONSTRAINT"})) {
         oc.constraint = p.parse_object_name();
       }
@@ -422,6 +421,36 @@ class StatementGrammar {
   std::vector<ExprPtr> returning_into() {
     if (!p.traits().returning_into || !p.consume_keyword("INTO")) return {};
     return parse_expr_list(p);
+  }
+
+  // OVERRIDING SYSTEM VALUE / OVERRIDING USER VALUE: "SYSTEM" / "USER", or
+  // nothing.
+  std::string overriding_clause() {
+    if (!p.traits().indirect_targets || !p.peek_word("OVERRIDING") ||
+        !(p.peek_word("SYSTEM", 1) || p.peek_word("USER", 1)) || !p.peek_keyword("VALUE", 2))
+      return {};
+    p.next();
+    std::string which = upper(p.text(p.next()));
+    p.next();
+    return which;
+  }
+
+  // (a, c.f, b[1:2]): plain names stay `columns`; a list with subscripts or
+  // fields is kept whole as `column_targets`.
+  void insert_targets(InsertStatement& ins) {
+    p.expect_kind(TokenKind::LParen, "(");
+    std::vector<ExprPtr> targets;
+    bool plain = true;
+    do {
+      targets.push_back(p.parse_assignment_target());
+      plain = plain && targets.back()->is<PlainColumn>();
+    } while (p.consume_kind(TokenKind::Comma));
+    p.expect_kind(TokenKind::RParen, ")");
+    if (!plain) {
+      ins.column_targets = std::move(targets);
+      return;
+    }
+    for (ExprPtr& t : targets) ins.columns.push_back(std::move(t->as<PlainColumn>()->name));
   }
 
   QueryPtr values_row_without_keyword() {
@@ -618,6 +647,8 @@ class StatementGrammar {
     if (m.clauses.empty()) p.fail_expected("WHEN");
     m.output = output_clause();
     m.options = option_hints();
+    if (p.traits().merge_returning && p.consume_keyword("RETURNING"))
+      m.returning = parse_projection(p);
     return m;
   }
 
@@ -664,9 +695,12 @@ class StatementGrammar {
         c.action = MergeActionKind::InsertStar;
       } else if (p.consume_keyword("ROW")) {
         c.action = MergeActionKind::InsertRow;
+      } else if (p.consume_keywords({"DEFAULT", "VALUES"})) {
+        c.action = MergeActionKind::InsertDefault;
       } else {
         c.action = MergeActionKind::Insert;
         if (p.peek_kind(TokenKind::LParen)) c.columns = parse_paren_identifiers(p);
+        c.overriding = overriding_clause();
         p.expect_keyword("VALUES");
         p.expect_kind(TokenKind::LParen, "(");
         c.values = parse_expr_list(p);

@@ -228,7 +228,13 @@ class Printer {
       case StringForm::Escaped:
         return quoted("E", '\'', true);
       case StringForm::Unicode:
-        return quoted("U&", '\'', false);
+        quoted("U&", '\'', false);
+        if (!v.tag.empty()) {
+          out_ += " UESCAPE '";
+          out_ += v.tag.view();
+          out_ += '\'';
+        }
+        return;
       case StringForm::Hex:
         return quoted("X", '\'', false);
       case StringForm::Bit:
@@ -332,6 +338,10 @@ class Printer {
   void order_item(const OrderByItem& item) {
     child(item.expr.get());
     if (item.ascending) out_ += *item.ascending ? " ASC" : " DESC";
+    if (!item.using_operator.empty()) {
+      out_ += " USING ";
+      out_ += item.using_operator.view();
+    }
     if (item.nulls_first) out_ += *item.nulls_first ? " NULLS FIRST" : " NULLS LAST";
     if (item.fill) {
       out_ += " WITH FILL";
@@ -923,6 +933,12 @@ class Printer {
       out_ += n.special_syntax ? " FOR " : ", ";
       child(n.length.get());
     }
+    if (n.similar) {
+      out_ += " SIMILAR ";
+      child(n.similar.get());
+      out_ += " ESCAPE ";
+      child(n.escape.get());
+    }
     out_ += ')';
   }
   void visit(const TrimExpression& n) {
@@ -1060,6 +1076,14 @@ class Printer {
     child(n.expr.get());
     out_ += ':';
     if (!n.field.text.empty() || n.field.quote != QuoteMark::None) identifier(n.field);
+  }
+  void visit(const StarReference& n) {
+    if (n.expr) {
+      child(n.expr.get());
+    } else {
+      append_identifiers(out_, n.qualifier);
+    }
+    out_ += ".*";
   }
   void visit(const FieldAccess& n) {
     child(n.expr.get());

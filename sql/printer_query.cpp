@@ -754,10 +754,6 @@ class QueryPrinter {
       out_ += ' ';
       out_ += g.modifier;
     }
-    for (const GroupingElement& sets : g.sets_after) {
-      out_ += ' ';
-      grouping_element(sets);
-    }
   }
 
   void grouping_elements(const std::vector<GroupingElement>& items) {
@@ -872,14 +868,44 @@ class QueryPrinter {
     } else if (j.constraint == JoinConstraintKind::Using) {
       out_ += " USING ";
       paren_identifiers(j.using_columns);
+      if (j.using_alias) {
+        out_ += " AS ";
+        identifier(*j.using_alias);
+      }
     }
   }
 
   void alias(const std::optional<TableAlias>& a) {
     if (!a) return;
     out_ += a->explicit_as ? " AS " : " ";
-    identifier(a->name);
+    if (!a->name.text.empty() || a->name.quote != QuoteMark::None) identifier(a->name);
     if (!a->columns.empty()) paren_identifiers(a->columns);
+    if (!a->definitions.empty()) {
+      out_ += '(';
+      for (std::size_t i = 0; i < a->definitions.size(); ++i) {
+        const ColumnDefinition& c = a->definitions[i];
+        if (i) out_ += ", ";
+        identifier(c.name);
+        if (c.type) {
+          out_ += ' ';
+          append_type(out_, *c.type);
+        }
+      }
+      out_ += ')';
+    }
+  }
+
+  void source_node(const RowsFrom& r) {
+    if (r.lateral) out_ += "LATERAL ";
+    out_ += "ROWS FROM (";
+    for (std::size_t i = 0; i < r.functions.size(); ++i) {
+      if (i) out_ += ", ";
+      expr(r.functions[i].call);
+      alias(r.functions[i].definitions);
+    }
+    out_ += ')';
+    if (r.with_ordinality) out_ += " WITH ORDINALITY";
+    alias(r.alias);
   }
 
   void source_node(const ForeignTable& f) {
@@ -896,8 +922,12 @@ class QueryPrinter {
 
   void source_node(const TableName& t) {
     if (t.lateral) out_ += "LATERAL ";
+    if (t.only) out_ += t.only_parenthesized ? "ONLY (" : "ONLY ";
     name(t.name);
+    if (t.only_parenthesized) out_ += ')';
+    if (t.descendants) out_ += " *";
     if (t.args) append_call_arguments(out_, *t.args, options_);
+    if (t.with_ordinality) out_ += " WITH ORDINALITY";
     if (t.time_travel) {
       const TimeTravel& tt = *t.time_travel;
       out_ += ' ';
@@ -1135,7 +1165,9 @@ class QueryPrinter {
     for (std::size_t i = 0; i < list.size(); ++i) {
       if (i) out_ += ", ";
       const Assignment& a = list[i];
-      if (a.targets.size() == 1) {
+      if (a.target) {
+        expr(a.target);
+      } else if (a.targets.size() == 1) {
         name(a.targets[0]);
       } else {
         out_ += '(';
@@ -1246,15 +1278,19 @@ class QueryPrinter {
     if (!s.columns.empty()) {
       out_ += ' ';
       paren_identifiers(s.columns);
+    } else if (!s.column_targets.empty()) {
+      out_ += " (";
+      exprs(s.column_targets);
+      out_ += ')';
     } else if (s.empty_columns) {
       out_ += " ()";
     }
-    if (s.by_name) out_ += " BY NAME";
-    if (s.replace_where) {
-      out_ += " REPLACE WHERE ";
-      expr(s.replace_where);
-    }
     output(s.output);
+    if (!s.overriding.empty()) {
+      out_ += " OVERRIDING ";
+      out_ += s.overriding;
+      out_ += " VALUE";
+    }
     if (s.default_values) {
       out_ += " DEFAULT VALUES";
     } else if (!s.set.empty()) {
@@ -1274,6 +1310,10 @@ class QueryPrinter {
         if (!oc.target_columns.empty()) {
           out_ += ' ';
           paren_identifiers(oc.target_columns);
+        }
+        if (oc.target_where) {
+          out_ += " WHERE ";
+          expr(oc.target_where);
         }
         if (oc.constraint) {
           out_ += " ON CONSTRAINT ";
@@ -1415,6 +1455,11 @@ class QueryPrinter {
             out_ += ' ';
             paren_identifiers(c.columns);
           }
+          if (!c.overriding.empty()) {
+            out_ += " OVERRIDING ";
+            out_ += c.overriding;
+            out_ += " VALUE";
+          }
           out_ += " VALUES (";
           exprs(c.values);
           out_ += ')';
@@ -1437,10 +1482,14 @@ class QueryPrinter {
         case MergeActionKind::InsertAllByName:
           out_ += "INSERT ALL BY NAME";
           break;
+        case MergeActionKind::InsertDefault:
+          out_ += "INSERT DEFAULT VALUES";
+          break;
       }
     }
     output(s.output);
     hints(s.options);
+    returning(s.returning);
   }
 
   void create_prefix(bool or_replace, const std::string& temporary) {

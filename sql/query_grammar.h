@@ -27,6 +27,8 @@ std::optional<TableAlias> parse_table_alias(Parser& p);
 std::optional<SqlIdentifier> take_identifier(Parser& p, bool allow_string = false);
 // (a, b, ...)
 std::vector<SqlIdentifier> parse_paren_identifiers(Parser& p);
+// (name type, ...); with `types_required` false a name may stand alone.
+std::vector<ColumnDefinition> column_definition_list(Parser& p, bool types_required = true);
 // Comma-separated expressions.
 std::vector<ExprPtr> parse_expr_list(Parser& p);
 // a = 1, (b, c) = (2, 3), t.d = 4

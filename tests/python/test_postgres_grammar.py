@@ -31,6 +31,20 @@ class PostgresGrammarTest(unittest.TestCase):
                 "SELECT xmlforest(grad(x * x, x) AS d) FROM t",
                 "SELECT xmlforest((x + x) AS d) FROM t",
             ),
+            (
+                "UPDATE t SET a[2] = grad(x * x, x) WHERE id = 1",
+                "UPDATE t SET a[2] = (x + x) WHERE id = 1",
+            ),
+            (
+                "SELECT * FROM ROWS FROM (f(grad(x * x, x)) AS (a int)) WITH ORDINALITY r",
+                "SELECT * FROM ROWS FROM (f((x + x)) AS (a int)) WITH ORDINALITY r",
+            ),
+            (
+                "MERGE INTO t USING s ON t.k = s.k WHEN MATCHED THEN DELETE "
+                "RETURNING jvp(x * x, x, 2), t.*",
+                "MERGE INTO t USING s ON t.k = s.k WHEN MATCHED THEN DELETE "
+                "RETURNING (2 * x + x * 2), t.*",
+            ),
         ]
         for sql, expected in cases:
             with self.subTest(sql=sql):

@@ -33,8 +33,8 @@ const std::string kDir = DURURO_DOC_EXAMPLES_DIR;
 const std::map<std::string, int, std::less<>> kFloors = {
     // clang-format off
     {"generic", 71},
-    {"postgres", 472},
-    {"ansi", 76},
+    {"postgres", 494},
+    {"ansi", 92},
     {"snowflake", 110},
     {"oracle", 34},
     {"duckdb", 131},
@@ -42,8 +42,8 @@ const std::map<std::string, int, std::less<>> kFloors = {
     {"sqlite", 105},
     {"bigquery", 124},
     {"redshift", 124},
-    {"hive", 59},
-    {"spark", 92},
+    {"hive", 58},
+    {"spark", 90},
     {"databricks", 43},
     {"mssql", 121},
     {"teradata", 30},

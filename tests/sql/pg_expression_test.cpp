@@ -149,6 +149,36 @@ TEST(PgExpressions, NestedArraysAtLocalPrefixOperatorsAndParameterFields) {
   for (const Case& c : cases) EXPECT_EQ(parse_error(c.text, c.dialect), c.error) << c.text;
 }
 
+// Every field of a row value, SUBSTRING's regular-expression form, and
+// Unicode-escape strings with their own escape character.
+TEST(PgExpressions, RowStarsSimilarSubstringsAndUnicodeEscapes) {
+  check_round_trips({
+      {"(compositecol).*", ""},
+      {"(myfunc(x)).*", ""},
+      {"ROW(t.*, 42)", ""},
+      {"ROW(s.t.*) IS NULL", ""},
+      {"substring('Thomas' similar '%#\"o_a#\"_' escape '#')",
+       "SUBSTRING('Thomas' SIMILAR '%#\"o_a#\"_' ESCAPE '#')"},
+      {"U&'d!0061t!+000061' UESCAPE '!'", ""},
+      {"U&'d\\0061t' || U&'a' UESCAPE '*'", ""},
+  });
+  struct Case {
+    const char* dialect;
+    const char* text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"mysql", "(c).*", "Expected: end of statement, found: . at Line: 1, Column: 11"},
+      {"mysql", "substring('a' SIMILAR 'b' ESCAPE 'c')",
+       "Expected: ), found: SIMILAR at Line: 1, Column: 22"},
+      {"postgres", "substring('a' SIMILAR 'b')",
+       "Expected: ESCAPE, found: ) at Line: 1, Column: 33"},
+      {"postgres", "U&'x' UESCAPE '+'", "invalid Unicode escape character at Line: 1, Column: 22"},
+      {"postgres", "U&'x' UESCAPE 'ab'", "invalid Unicode escape character at Line: 1, Column: 22"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parse_error(c.text, c.dialect), c.error) << c.text;
+}
+
 TEST(PgTypedLiterals, AnyTypeNameTakesAString) {
   check_round_trips({
       {"point '(1,2)'", ""},
@@ -247,6 +277,17 @@ TEST(PgJsonXmlFunctions, MalformedFormsAndOtherDialects) {
       {"mysql", "JSON_OBJECT('a' VALUE 1)", "Expected: ), found: VALUE at Line: 1, Column: 24"},
       {"duckdb", "f(VARIADIC a)",
        "Reserved word used as a name (quote it): VARIADIC at Line: 1, Column: 10"},
+      // Each function takes only its own clauses.
+      {"postgres", "JSON_OBJECT('a' VALUE 1 WITH WRAPPER)",
+       "Expected: ), found: WITH at Line: 1, Column: 32"},
+      {"postgres", "JSON_VALUE(j, '$' OMIT QUOTES)",
+       "Expected: ), found: OMIT at Line: 1, Column: 26"},
+      {"postgres", "JSON_ARRAY(1 ERROR ON ERROR)",
+       "Expected: ), found: ERROR at Line: 1, Column: 21"},
+      {"postgres", "JSON_EXISTS(j, '$' RETURNING int)",
+       "Expected: ), found: RETURNING at Line: 1, Column: 27"},
+      {"postgres", "XMLEXISTS('/a' PASSING x NULL ON NULL)",
+       "Expected: ), found: NULL at Line: 1, Column: 33"},
   };
   for (const Case& c : cases) EXPECT_EQ(parse_error(c.text, c.dialect), c.error) << c.text;
 }

@@ -467,5 +467,118 @@ TEST(PostgresWithAndTableFunctions, RefusedWithAPosition) {
   });
 }
 
+// PostgreSQL's targets below a column (SET a[2] = ..., INSERT INTO t (c.f)),
+// its table-function forms and inheritance markers, MERGE's RETURNING; and
+// the standard's forms in the ANSI dialect.
+TEST(PostgresTargetsAndSources, FormsRoundTrip) {
+  expect_round_trips({
+      {"postgres",
+       "UPDATE sal_emp SET pay_by_quarter[4] = 15000, pay[1:2] = '{1,2}', c.f = 1, "
+       "m[1][2].x = 3 WHERE name = 'Bill'"},
+      {"postgres", "INSERT INTO tictactoe (game, board[1:3][1:3]) VALUES (1, 'x')"},
+      {"postgres",
+       "INSERT INTO mytab (complex_col.r, complex_col.i) OVERRIDING SYSTEM VALUE "
+       "VALUES (1.1, 2.2)"},
+      {"postgres", "INSERT INTO t (a, b) OVERRIDING USER VALUE SELECT * FROM s"},
+      {"postgres",
+       "INSERT INTO d (did, dname) VALUES (10, 'C') ON CONFLICT (did) WHERE is_active "
+       "DO NOTHING"},
+      {"postgres",
+       "MERGE INTO wines w USING s ON s.w = w.w WHEN NOT MATCHED BY SOURCE THEN DELETE "
+       "WHEN NOT MATCHED THEN INSERT DEFAULT VALUES RETURNING merge_action(), w.*"},
+      {"postgres", "SELECT * FROM distributors_2(111) AS (f1 int, f2 text)"},
+      {"postgres",
+       "SELECT * FROM dblink('dbname=mydb', 'SELECT 1') AS t1(proname name, prosrc text) "
+       "WHERE proname LIKE 'b%'"},
+      {"postgres", "SELECT * FROM pg_ls_dir('.') WITH ORDINALITY AS t(ls, n)"},
+      {"postgres",
+       "SELECT * FROM ROWS FROM (json_to_recordset('[]') AS (a INTEGER, b TEXT), "
+       "generate_series(1, 3)) WITH ORDINALITY AS x (p, q, s, o) ORDER BY p"},
+      {"postgres", "SELECT * FROM t1, LATERAL ROWS FROM (f(t1.a)) AS r"},
+      {"postgres", "SELECT name FROM cities * WHERE elevation > 500"},
+      {"postgres", "SELECT * FROM ONLY cities, ONLY (capitals) c"},
+      {"postgres", "UPDATE ONLY films SET kind = 'Dramatic' WHERE kind = 'Drama'"},
+      {"postgres", "DELETE FROM ONLY films WHERE kind <> 'Musical'"},
+      {"postgres", "SELECT * FROM inventory_item c ORDER BY c.*, ROW(c.*)"},
+      {"postgres",
+       "SELECT * FROM t JOIN u USING (id) AS j WHERE j.id = 1 ORDER BY a USING <, b USING > "
+       "NULLS FIRST"},
+      {"postgres",
+       "MERGE INTO t USING s ON t.id = s.id WHEN NOT MATCHED THEN INSERT (a) OVERRIDING USER "
+       "VALUE VALUES (DEFAULT)"},
+      {"ansi",
+       "WITH RECURSIVE t(n) AS (SELECT 1) SEARCH DEPTH FIRST BY n SET o "
+       "CYCLE n SET c USING p SELECT * FROM t"},
+      {"ansi",
+       "SELECT s IS NFD NORMALIZED, 2 BETWEEN SYMMETRIC 3 AND 1, js IS JSON OBJECT, "
+       "SUBSTRING(x SIMILAR y ESCAPE '#'), (c).* FROM t"},
+      {"ansi",
+       "SELECT jt.* FROM t, JSON_TABLE(js, '$' COLUMNS (id FOR ORDINALITY, k text PATH "
+       "'$.k')) AS jt, XMLTABLE('/r' PASSING d COLUMNS e text)"},
+      {"ansi",
+       "SELECT * FROM orders MATCH_RECOGNIZE (PARTITION BY custkey ORDER BY d MEASURES "
+       "LAST(U.p) AS top ONE ROW PER MATCH PATTERN (A B+ C+) SUBSET U = (B, C), V = (A) "
+       "DEFINE B AS p < PREV(p), C AS p > PREV(p))"},
+      {"oracle",
+       "SELECT * FROM t MATCH_RECOGNIZE (ORDER BY d PATTERN (a b+) SUBSET u = (a, b) "
+       "DEFINE b AS b.p < PREV(b.p))"},
+  });
+}
+
+TEST(PostgresTargetsAndSources, RefusedWithAPosition) {
+  expect_refused({
+      {"mysql", "UPDATE t SET a[2] = 1", "Expected: =, found: [ at Line: 1, Column: 15"},
+      {"postgres", "INSERT INTO t (a + 1) VALUES (1)",
+       "Expected: ), found: + at Line: 1, Column: 18"},
+      {"postgres", "INSERT INTO t (a) OVERRIDING SYSTEM VALUES (1)",
+       "Expected: SELECT, VALUES, or a subquery in the query body, found: OVERRIDING at "
+       "Line: 1, Column: 19"},
+      {"mysql", "SELECT * FROM t JOIN u USING (id) AS j",
+       "Expected: end of statement, found: AS at Line: 1, Column: 35"},
+      {"postgres", "SELECT a FROM t ORDER BY a USING b",
+       "Expected: end of statement, found: USING at Line: 1, Column: 28"},
+      {"mysql", "SELECT * FROM f() WITH ORDINALITY",
+       "Expected: end of statement, found: WITH at Line: 1, Column: 19"},
+      {"sqlite", "SELECT * FROM f(1) AS (a int)",
+       "Expected: an alias after AS, found: ( at Line: 1, Column: 23"},
+      {"postgres", "SELECT * FROM ROWS FROM (1)",
+       "Expected: a function call, found: 1 at Line: 1, Column: 26"},
+      {"postgres", "SELECT * FROM f() AS (a)",
+       "Expected: a data type, found: ) at Line: 1, Column: 24"},
+      {"postgres", "SELECT * FROM ONLY t *",
+       "Expected: end of statement, found: * at Line: 1, Column: 22"},
+      {"postgres", "SELECT * FROM ONLY (t", "Expected: ), found: EOF at Line: 1, Column: 22"},
+      {"mssql", "MERGE INTO t USING s ON t.a = s.a WHEN MATCHED THEN DELETE RETURNING *",
+       "Expected: end of statement, found: RETURNING at Line: 1, Column: 60"},
+      {"postgres", "INSERT INTO t VALUES (1) ON CONFLICT (a) WHERE DO NOTHING",
+       "Reserved word used as a name (quote it): DO at Line: 1, Column: 48"},
+      {"ansi", "SELECT * FROM t MATCH_RECOGNIZE (PATTERN (a) SUBSET u (a) DEFINE a AS TRUE)",
+       "Expected: =, found: ( at Line: 1, Column: 55"},
+  });
+}
+
+// A malformed statement is refused where the grammar ends, even when a
+// tokenizer error follows later in the text; a tokenizer error is reported
+// when the text before it is sound.
+TEST(ErrorPositions, TheErrorLandsWhereTheGrammarEnded) {
+  expect_refused({
+      {"postgres", "SELECT a FROM t t2 t3 WHERE s = 'open",
+       "Expected: end of statement, found: t3 at Line: 1, Column: 20"},
+      {"postgres", "SELECT a FROM t WHERE\n  b = 1 GROUP a 'x",
+       "Expected: end of statement, found: GROUP at Line: 2, Column: 9"},
+      {"postgres", "SELECT 'é', ä b c, 'open",
+       "Expected: end of statement, found: c at Line: 1, Column: 17"},
+      {"ansi", "SELECT ?, :a, @b, $1", "Expected: an expression, found: : at Line: 1, Column: 11"},
+      {"postgres", "SELECT a FROM t WHERE s = 'open",
+       "Unterminated string literal at Line: 1, Column: 27"},
+      {"postgres", "SELECT a FROM t; SELECT \"b",
+       "Unterminated quoted identifier at Line: 1, Column: 25"},
+      {"postgres", "SELECT * FROM t AS ORDER BY a",
+       "Expected: an alias after AS, found: ORDER at Line: 1, Column: 20"},
+      {"postgres", "SELECT a FROM t WHERE a = 1 LIMT 5",
+       "Expected: end of statement, found: LIMT at Line: 1, Column: 29"},
+  });
+}
+
 }  // namespace
 }  // namespace dururo::sql

@@ -188,7 +188,7 @@ TEST(WalkTree, QueryClausesInFieldOrder) {
 TEST(WalkTree, ReachesExpressionsOfEveryStatementKind) {
   auto statement = [](StatementNode node) { return SqlStatement{std::move(node), {}}; };
   UpdateStatement update;
-  update.assignments.push_back(Assignment{{}, col("v"), ""});
+  update.assignments.push_back(Assignment{{}, nullptr, col("v"), ""});
   update.where = col("w");
   InsertStatement insert;
   insert.source = select(col("s"));

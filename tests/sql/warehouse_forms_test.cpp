@@ -196,7 +196,7 @@ TEST(MatchRecognize, RowPatternQueriesRoundTrip) {
 TEST(MatchRecognize, RefusedWithAPosition) {
   expect_refused({
       {"postgres", "SELECT * FROM t MATCH_RECOGNIZE (PATTERN (a) DEFINE a AS TRUE)",
-       "Expected: ), found: ( at Line: 1, Column: 42"},
+       "Expected: a data type, found: ( at Line: 1, Column: 42"},
       {"snowflake", "SELECT * FROM t MATCH_RECOGNIZE (ORDER BY x DEFINE a AS TRUE)",
        "Expected: PATTERN, found: DEFINE at Line: 1, Column: 45"},
       {"snowflake", "SELECT * FROM t MATCH_RECOGNIZE (PATTERN (a b+) a AS TRUE)",

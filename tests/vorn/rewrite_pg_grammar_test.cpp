@@ -50,6 +50,22 @@ TEST(RewritePostgresGrammar, MarkersInsideNewFormsAreSplicedInPlace) {
       {"WITH RECURSIVE r(x) AS (SELECT grad(x * x, x) FROM t) CYCLE x SET c USING p "
        "SELECT * FROM r",
        "WITH RECURSIVE r(x) AS (SELECT (x + x) FROM t) CYCLE x SET c USING p SELECT * FROM r"},
+      {"UPDATE t SET a[grad(x * x, x)] = jvp(x, x, 2), c.f = 1",
+       "UPDATE t SET a[(x + x)] = (2), c.f = 1"},
+      {"INSERT INTO t (c.f, a[1]) VALUES (grad(x * x, x), 1) ON CONFLICT (c) "
+       "WHERE jvp(x, x, 2) > 0 DO NOTHING",
+       "INSERT INTO t (c.f, a[1]) VALUES ((x + x), 1) ON CONFLICT (c) WHERE (2) > 0 DO NOTHING"},
+      {"MERGE INTO t USING s ON t.k = s.k WHEN MATCHED THEN DELETE RETURNING grad(x * x, x)",
+       "MERGE INTO t USING s ON t.k = s.k WHEN MATCHED THEN DELETE RETURNING (x + x)"},
+      {"SELECT * FROM ROWS FROM (f(grad(x * x, x)) AS (a int)) WITH ORDINALITY AS r",
+       "SELECT * FROM ROWS FROM (f((x + x)) AS (a int)) WITH ORDINALITY AS r"},
+      {"SELECT * FROM g(jvp(x, x, 2)) WITH ORDINALITY AS r(a int), ONLY u, v *",
+       "SELECT * FROM g((2)) WITH ORDINALITY AS r(a int), ONLY u, v *"},
+      {"SELECT (f(grad(x * x, x))).*, SUBSTRING(s SIMILAR jvp(x, x, 'a') ESCAPE '#') FROM t "
+       "ORDER BY t.*",
+       "SELECT (f((x + x))).*, SUBSTRING(s SIMILAR ('a') ESCAPE '#') FROM t ORDER BY t.*"},
+      {"SELECT U&'!0061' UESCAPE '!', grad(x * x, x) FROM t",
+       "SELECT U&'!0061' UESCAPE '!', (x + x) FROM t"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(rewrite_or_error(c.sql, IdentifierRule::FoldLower, "postgres"), c.expected) << c.sql;
