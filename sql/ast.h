@@ -1253,7 +1253,10 @@ struct GroupBy {
   SetQuantifier quantifier = SetQuantifier::None;  // GROUP BY DISTINCT / ALL ROLLUP...
   std::vector<GroupingElement> items;
   std::string modifier;  // WITH ROLLUP / WITH CUBE / WITH TOTALS ("" when absent)
-  DURURO_PARTS(all, quantifier, items, modifier)
+  // GROUP BY a, b GROUPING SETS ((a, b), a): the sets after the list (Hive,
+  // Spark); empty when absent.
+  std::vector<GroupingElement> sets_after;
+  DURURO_PARTS(all, quantifier, items, modifier, sets_after)
 };
 
 struct NamedWindow {
@@ -1662,9 +1665,11 @@ struct InsertStatement {
   std::vector<ExprPtr> returning_into;  // RETURNING ... INTO :a, :b (Oracle)
   // INSERT ... EXEC proc ... (SQL Server): the procedure call, in place of `source`
   StmtPtr execute;
+  bool by_name = false;   // INSERT INTO t BY NAME SELECT ... (Spark, Databricks)
+  ExprPtr replace_where;  // INSERT INTO t REPLACE WHERE cond SELECT ... (Spark, Databricks)
   DURURO_PARTS(with, verb, top, table, alias, columns, column_targets, empty_columns, partition,
                branches, output, overriding, source, default_values, set, on_conflict, returning,
-               returning_into, execute)
+               returning_into, execute, by_name, replace_where)
 };
 
 struct UpdateStatement {

@@ -657,6 +657,7 @@ constexpr DialectTraits hive_family(DialectTraits t) {
   t.lateral_view = true;
   t.odbc_fn_calls = false;
   t.statements = StatementFamily::Hive;
+  t.grouping_sets_after = true;
   return t;
 }
 
@@ -686,6 +687,7 @@ constexpr DialectTraits spark() {
   t.values_alias = true;
   t.merge_star = true;
   t.bare_values = true;
+  t.insert_by_name = true;
   return t;
 }
 

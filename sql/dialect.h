@@ -230,6 +230,8 @@ struct DialectTraits {
   // CORRESPONDING (BigQuery)
   bool set_column_modes = false;
   bool bare_values = false;           // VALUES 1, 2, 3
+  bool insert_by_name = false;        // INSERT INTO t BY NAME ..., INSERT INTO t REPLACE WHERE ...
+  bool grouping_sets_after = false;   // GROUP BY a, b GROUPING SETS ((a, b), a) (Hive, Spark)
   bool approximate_count = false;     // APPROXIMATE COUNT(DISTINCT x) (Redshift)
   bool partiql_at = false;            // FROM t.array AS e AT i (Redshift)
   bool from_multi_insert = false;     // FROM t INSERT ... SELECT ... INSERT ... (Hive)

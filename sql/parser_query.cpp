@@ -553,6 +553,9 @@ class QueryGrammar {
       g.modifier = "WITH CUBE";
     else if (p.consume_keywords({"WITH", "TOTALS"}))
       g.modifier = "WITH TOTALS";
+    else if (p.traits().grouping_sets_after && p.peek_keyword("GROUPING") &&
+             p.peek_keyword("SETS", 1))
+      g.sets_after.push_back(grouping_element());
     return g;
   }
 

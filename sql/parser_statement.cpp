@@ -362,6 +362,12 @@ class StatementGrammar {
       else
         ins.columns = parse_paren_identifiers(p);
     }
+    if (p.traits().insert_by_name && ins.columns.empty()) {
+      if (p.consume_keywords({"BY", "NAME"}))
+        ins.by_name = true;
+      else if (p.consume_keywords({"REPLACE", "WHERE"}))
+        ins.replace_where = p.parse_expr();
+    }
     ins.output = output_clause();
     ins.overriding = overriding_clause();
     if (p.traits().insert_exec && (p.peek_word("EXEC") || p.peek_word("EXECUTE"))) {

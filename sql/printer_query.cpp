@@ -754,6 +754,10 @@ class QueryPrinter {
       out_ += ' ';
       out_ += g.modifier;
     }
+    for (const GroupingElement& sets : g.sets_after) {
+      out_ += ' ';
+      grouping_element(sets);
+    }
   }
 
   void grouping_elements(const std::vector<GroupingElement>& items) {
@@ -1284,6 +1288,11 @@ class QueryPrinter {
       out_ += ')';
     } else if (s.empty_columns) {
       out_ += " ()";
+    }
+    if (s.by_name) out_ += " BY NAME";
+    if (s.replace_where) {
+      out_ += " REPLACE WHERE ";
+      expr(s.replace_where);
     }
     output(s.output);
     if (!s.overriding.empty()) {

@@ -1,5 +1,6 @@
-"""Markers inside BigQuery, Snowflake and Databricks query forms (set
-operations by name, MATCH_RECOGNIZE options, object literals, bare VALUES)
+"""Markers inside BigQuery, Snowflake, Spark and Hive query forms (set
+operations by name, MATCH_RECOGNIZE options, object literals, bare VALUES,
+INSERT BY NAME, GROUPING SETS after the grouping list)
 as a user writes them, and the same forms refused with a position where the
 dialect lacks them."""
 
@@ -29,6 +30,16 @@ class QueryBreadthFormsTest(FormsChecks, unittest.TestCase):
                 "SELECT {'slope': (x + x)} AS o, FROM t",
             ),
             ("databricks", "VALUES grad(x * x, x), 1", "VALUES (x + x), 1"),
+            (
+                "spark",
+                "INSERT INTO t BY NAME SELECT grad(x * x, x) AS d FROM s",
+                "INSERT INTO t BY NAME SELECT (x + x) AS d FROM s",
+            ),
+            (
+                "hive",
+                "SELECT a, SUM(grad(x * x, x)) FROM t GROUP BY a GROUPING SETS ((a), ())",
+                "SELECT a, SUM((x + x)) FROM t GROUP BY a GROUPING SETS ((a), ())",
+            ),
         ]
         self.check_rewrites(cases)
 

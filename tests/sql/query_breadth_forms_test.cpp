@@ -120,5 +120,31 @@ TEST(InlineValues, SparkFamilyValuesWithoutParenthesesRoundTrip) {
   });
 }
 
+// ---------------------------------------------------------------- Hive and Spark
+
+TEST(HiveSparkForms, GroupingSetsAfterTheListAndInsertByNameRoundTrip) {
+  expect_round_trips({
+      {"hive", "SELECT a, b, SUM(c) FROM tab1 GROUP BY a, b GROUPING SETS ((a, b), a, b, ())"},
+      {"spark",
+       "SELECT city, car_model, sum(quantity) AS sum FROM dealer GROUP BY city, car_model "
+       "GROUPING SETS ((city, car_model), (city), ()) ORDER BY city"},
+      {"spark",
+       "INSERT INTO students PARTITION (student_id = 222222) BY NAME SELECT address, name FROM "
+       "persons WHERE name = 'Dora Williams'"},
+      {"databricks", "INSERT INTO persons REPLACE WHERE ssn = 123456789 SELECT * FROM persons2"},
+      {"databricks", "INSERT INTO TABLE t BY NAME VALUES (1, 2)"},
+  });
+  expect_refused({
+      {"postgres", "SELECT a FROM t GROUP BY a GROUPING SETS ((a))",
+       "Expected: end of statement, found: GROUPING at Line: 1, Column: 28"},
+      {"hive", "INSERT INTO t BY NAME SELECT 1",
+       "Expected: SELECT, VALUES, or a subquery in the query body, found: BY at Line: 1, Column: "
+       "15"},
+      {"spark", "INSERT INTO t (a) BY NAME SELECT 1",
+       "Expected: SELECT, VALUES, or a subquery in the query body, found: BY at Line: 1, Column: "
+       "19"},
+  });
+}
+
 }  // namespace
 }  // namespace dururo::sql

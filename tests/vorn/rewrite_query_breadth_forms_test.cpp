@@ -34,6 +34,12 @@ TEST(RewriteQueryBreadthForms, MarkersInsideEachNewFormAreRewrittenInPlace) {
       {"snowflake", "SELECT x, grad(x * x, x), FROM t", "SELECT x, (x + x), FROM t"},
       {"databricks", "SELECT * FROM VALUES grad(x * x, x), 2 AS v(x)",
        "SELECT * FROM VALUES (x + x), 2 AS v(x)"},
+      {"hive", "SELECT a, SUM(grad(x * x, x)) FROM t GROUP BY a, b GROUPING SETS ((a), ())",
+       "SELECT a, SUM((x + x)) FROM t GROUP BY a, b GROUPING SETS ((a), ())"},
+      {"databricks", "INSERT INTO t REPLACE WHERE grad(x * x, x) > 0 SELECT grad(x, x) FROM s",
+       "INSERT INTO t REPLACE WHERE (x + x) > 0 SELECT (1.0) FROM s"},
+      {"spark", "INSERT INTO t BY NAME SELECT grad(x * x, x) AS d FROM s",
+       "INSERT INTO t BY NAME SELECT (x + x) AS d FROM s"},
   };
   expect_rewrites(cases);
 }
