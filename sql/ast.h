@@ -140,7 +140,7 @@ enum class InfixOperator : std::uint8_t {
   QuestionPipe,  // ? ?& ?|
   Overlaps,
   Assign,  // @v := expr (MySQL user variables)
-  Power,   // ** (DuckDB)
+  Power,   // ** (Teradata, DuckDB)
 };
 
 enum class UnaryOperator : std::uint8_t {
@@ -579,7 +579,16 @@ struct Between {
   DURURO_PARTS(expr, negated, low, high, symmetric)
 };
 
-enum class LikeKind : std::uint8_t { Like, ILike, SimilarTo, RLike, Regexp, Glob, Match };
+enum class LikeKind : std::uint8_t {
+  Like,
+  ILike,
+  SimilarTo,
+  RLike,
+  Regexp,
+  Glob,
+  Match,
+  SoundsLike
+};
 
 struct LikeTest {
   ExprPtr expr;
@@ -789,6 +798,25 @@ struct PositionalColumn {
   DURURO_PARTS(text)
 };
 
+// Teradata's postfix attributes of an expression: an interval qualifier
+// after a parenthesised difference, (d2 - d1) DAY(4) TO SECOND, and data
+// attributes in parentheses, x (FORMAT 'YYYY-MM-DD'), x (TITLE 'Name'),
+// x (DATE), x (CHAR(10), UPPERCASE), x (NAMED n).
+struct DataAttribute {
+  std::optional<SqlType> type;        // a data type: a conversion
+  std::string words;                  // FORMAT, TITLE, NAMED, CASESPECIFIC, NOT CASESPECIFIC, ...
+  ExprPtr value;                      // the string of FORMAT / TITLE
+  std::optional<SqlIdentifier> name;  // NAMED name
+  DURURO_PARTS(type, words, value, name)
+};
+
+struct AttributedExpression {
+  ExprPtr expr;
+  std::string interval;  // "DAY(4) TO SECOND" ("" when absent)
+  std::vector<DataAttribute> attributes;
+  DURURO_PARTS(expr, interval, attributes)
+};
+
 // Every field of a row value: (expr).* or, in an expression, t.* (ORDER BY
 // t.*, ROW(t.*, 42)). Exactly one of `expr` and `qualifier` is set.
 struct StarReference {
@@ -836,17 +864,16 @@ inline constexpr bool kBoxedNode =
 template <class T>
 using NodeSlot = std::conditional_t<kBoxedNode<T>, Boxed<T>, T>;
 
-using ExpressionNode =
-    std::variant<PlainColumn, QualifiedColumn, LiteralValue, NodeSlot<TypedLiteral>,
-                 NodeSlot<IntervalLiteral>, UnaryOperation, BinaryOperation, ParenExpression,
-                 NodeSlot<CastExpression>, NodeSlot<CallExpression>, CaseExpression, IsTest, InList,
-                 InSubquery, Between, LikeTest, QuantifiedComparison, CollateExpression, AtTimeZone,
-                 ExtractExpression, SubstringExpression, TrimExpression, PositionExpression,
-                 OverlayExpression, ExistsExpression, SubqueryExpression, TupleExpression,
-                 NodeSlot<ArrayExpression>, SubscriptExpression, NodeSlot<FieldAccess>,
-                 NodeSlot<StructLiteral>, MapLiteral, LambdaExpression, NodeSlot<CustomOperation>,
-                 ColonField, OuterJoinMark, ListComprehension, MatchAgainst, PositionalColumn,
-                 NodeSlot<TransformedColumns>, TernaryExpression, StarReference>;
+using ExpressionNode = std::variant<
+    PlainColumn, QualifiedColumn, LiteralValue, NodeSlot<TypedLiteral>, NodeSlot<IntervalLiteral>,
+    UnaryOperation, BinaryOperation, ParenExpression, NodeSlot<CastExpression>,
+    NodeSlot<CallExpression>, CaseExpression, IsTest, InList, InSubquery, Between, LikeTest,
+    QuantifiedComparison, CollateExpression, AtTimeZone, ExtractExpression, SubstringExpression,
+    TrimExpression, PositionExpression, OverlayExpression, ExistsExpression, SubqueryExpression,
+    TupleExpression, NodeSlot<ArrayExpression>, SubscriptExpression, NodeSlot<FieldAccess>,
+    NodeSlot<StructLiteral>, MapLiteral, LambdaExpression, NodeSlot<CustomOperation>, ColonField,
+    OuterJoinMark, ListComprehension, MatchAgainst, PositionalColumn, NodeSlot<TransformedColumns>,
+    TernaryExpression, AttributedExpression, StarReference>;
 
 struct SqlExpression {
   ExpressionNode node;
@@ -951,7 +978,10 @@ struct AliasedItem {
   SqlIdentifier alias;
   bool explicit_as = true;
   bool prefix = false;  // alias: expr (DuckDB)
-  DURURO_PARTS(expr, alias, explicit_as, prefix)
+  // alias = expr (SQL Server): the name written first; for a variable
+  // (@v = expr) the item assigns it rather than naming a column.
+  bool alias_first = false;
+  DURURO_PARTS(expr, alias, explicit_as, prefix, alias_first)
 };
 
 struct MultiAliasedItem {
@@ -1072,6 +1102,19 @@ struct UnnestTable {
   DURURO_PARTS(exprs, alias, with_ordinality, with_offset, offset_alias)
 };
 
+// Teradata's NOS source: FROM (LOCATION = '/s3/...' AUTHORIZATION = '...') AS d.
+struct ForeignOption {
+  SqlIdentifier name;
+  ExprPtr value;
+  DURURO_PARTS(name, value)
+};
+
+struct ForeignTable {
+  std::vector<ForeignOption> options;
+  std::optional<TableAlias> alias;
+  DURURO_PARTS(options, alias)
+};
+
 // ROWS FROM (f(x), g(y) AS (a int)) [WITH ORDINALITY] [alias]: functions
 // whose results stand side by side.
 struct RowsFromFunction {
@@ -1101,7 +1144,7 @@ struct MatchRecognize;
 
 using TableSource = std::variant<TableName, DerivedTable, TableFunction, UnnestTable, NestedJoin,
                                  std::unique_ptr<PivotTable>, std::unique_ptr<UnpivotTable>,
-                                 std::unique_ptr<MatchRecognize>, RowsFrom>;
+                                 std::unique_ptr<MatchRecognize>, ForeignTable, RowsFrom>;
 
 enum class JoinKind : std::uint8_t {
   Join,   // JOIN
@@ -1153,8 +1196,12 @@ struct JoinEntry {
   std::string strictness;
   std::string hint;  // INNER HASH JOIN: HASH, LOOP, MERGE or REMOTE (SQL Server); "" when absent
   std::optional<SqlIdentifier> using_alias;  // USING (a, b) AS j
+  // A partitioned outer join (Oracle): PARTITION BY (...) written before the
+  // join words (for the left side) or after the joined table (for it).
+  std::vector<ExprPtr> partition_before;
+  std::vector<ExprPtr> partition_after;
   DURURO_PARTS(kind, constraint, source, on, match_condition, using_columns, array_items,
-               strictness, hint, using_alias)
+               strictness, hint, using_alias, partition_before, partition_after)
 };
 
 struct FromEntry {
@@ -1314,6 +1361,19 @@ struct ConnectBy {
   DURURO_PARTS(start_first, start_with, nocycle, condition)
 };
 
+// EXPAND ON expr [AS] alias [BY interval | BY ANCHOR [PERIOD] name [AT time]]
+// [FOR period] (Teradata).
+struct ExpandOn {
+  ExprPtr expr;
+  SqlIdentifier alias;
+  bool as_keyword = true;
+  ExprPtr by;          // BY interval
+  std::string anchor;  // "ANCHOR MONTH_BEGIN", "ANCHOR PERIOD MONDAY" ("" when absent)
+  ExprPtr anchor_at;   // ... AT time
+  ExprPtr for_period;  // FOR period
+  DURURO_PARTS(expr, alias, as_keyword, by, anchor, anchor_at, for_period)
+};
+
 struct SelectBlock {
   // FROM written first: FROM t [SELECT ...] ...; the projection is empty
   // when no SELECT follows (every column).
@@ -1338,9 +1398,12 @@ struct SelectBlock {
   std::vector<ExprPtr> sample;  // SAMPLE n [, n ...] (Teradata)
   std::string as_kind;          // SELECT AS STRUCT / AS VALUE: "STRUCT" / "VALUE" ("" when absent)
   std::optional<TableSample> using_sample;  // USING SAMPLE ... (DuckDB), after QUALIFY
+  // SELECT NORMALIZE [ON MEETS OR OVERLAPS ...] (Teradata): the words ("" when absent)
+  std::string normalize;
+  std::optional<ExpandOn> expand_on;  // EXPAND ON (Teradata)
   DURURO_PARTS(from_first, quantifier, distinct_on, modifiers, top, projection, into, from,
                lateral_views, prewhere, where, connect_by, group_by, having, windows, qualify,
-               sample, as_kind, using_sample)
+               sample, as_kind, using_sample, normalize, expand_on)
 };
 
 enum class SetOperator : std::uint8_t { Union, Intersect, Except, Minus };
@@ -1688,11 +1751,15 @@ struct InsertStatement {
   std::vector<Assignment> set;  // INSERT ... SET a = 1, b = 2 (MySQL)
   std::optional<OnConflict> on_conflict;
   std::vector<ProjectionItem> returning;
+  std::vector<ExprPtr> returning_into;  // RETURNING ... INTO :a, :b (Oracle)
+  // INSERT ... EXEC proc ... (SQL Server): the procedure call, in place of `source`
+  StmtPtr execute;
   bool by_name = false;   // INSERT INTO t BY NAME SELECT ... (Spark, Databricks)
   ExprPtr replace_where;  // INSERT INTO t REPLACE WHERE cond SELECT ... (Spark, Databricks)
   DURURO_PARTS(with, verb, top, table, function_args, alias, columns, column_targets, empty_columns,
                partition, by, settings, format, format_data, branches, output, overriding, source,
-               default_values, set, on_conflict, returning, by_name, replace_where)
+               default_values, set, on_conflict, returning, returning_into, execute, by_name,
+               replace_where)
 };
 
 struct UpdateStatement {
@@ -1709,9 +1776,11 @@ struct UpdateStatement {
   std::vector<OrderByItem> order_by;
   ExprPtr limit;
   std::vector<ProjectionItem> returning;
-  std::vector<std::string> options;  // OPTION (...) query hints (SQL Server)
+  std::vector<ExprPtr> returning_into;  // RETURNING ... INTO :a, :b (Oracle)
+  std::vector<std::string> options;     // OPTION (...) query hints (SQL Server)
+  StmtPtr else_insert;                  // UPDATE ... ELSE INSERT ... (Teradata upsert)
   DURURO_PARTS(with, modifiers, top, table, more_tables, assignments, output, from, where,
-               current_of, order_by, limit, returning, options)
+               current_of, order_by, limit, returning, returning_into, options, else_insert)
 };
 
 struct DeleteStatement {
@@ -1729,9 +1798,10 @@ struct DeleteStatement {
   std::vector<OrderByItem> order_by;
   ExprPtr limit;
   std::vector<ProjectionItem> returning;
-  std::vector<std::string> options;  // OPTION (...) query hints (SQL Server)
+  std::vector<ExprPtr> returning_into;  // RETURNING ... INTO :a, :b (Oracle)
+  std::vector<std::string> options;     // OPTION (...) query hints (SQL Server)
   DURURO_PARTS(with, modifiers, top, tables, from_keyword, from, output, using_, using_from, where,
-               current_of, order_by, limit, returning, options)
+               current_of, order_by, limit, returning, returning_into, options)
 };
 
 enum class MergeActionKind : std::uint8_t {
@@ -1796,8 +1866,10 @@ struct CreateView {
   DURURO_PARTS(or_replace, materialized, temporary, if_not_exists, name, columns, query)
 };
 
+// EXPLAIN, or a request modifier (Teradata's LOCKING ... FOR ACCESS and
+// USING (...)), in front of a statement.
 struct ExplainStatement {
-  std::string words;  // EXPLAIN [ANALYZE] [VERBOSE] / DESCRIBE ... as canonical text
+  std::string words;  // EXPLAIN [ANALYZE] [VERBOSE] / LOCKING ROW FOR ACCESS ... as canonical text
   StmtPtr statement;
   DURURO_PARTS(words, statement)
 };

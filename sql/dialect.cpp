@@ -338,15 +338,15 @@ constexpr std::string_view kMsSqlReserved[] = {"ADD",
                                                "WITH",
                                                "WRITETEXT"};
 constexpr std::string_view kTeradataReserved[] = {
-    "ABORT",     "ALTER",    "AND",    "ANY",        "AS",     "ASC",     "BETWEEN",  "BY",
-    "CAST",      "CHECK",    "COLUMN", "CONSTRAINT", "CREATE", "CROSS",   "DATABASE", "DELETE",
-    "DESC",      "DISTINCT", "DROP",   "ELSE",       "END",    "EXCEPT",  "FOR",      "FOREIGN",
-    "FROM",      "FULL",     "GRANT",  "GROUP",      "HAVING", "IN",      "INNER",    "INSERT",
-    "INTERSECT", "INTO",     "IS",     "JOIN",       "LEFT",   "LIKE",    "MINUS",    "NATURAL",
-    "NOT",       "ON",       "OR",     "ORDER",      "OUTER",  "PRIMARY", "QUALIFY",  "REFERENCES",
-    "REVOKE",    "RIGHT",    "SAMPLE", "SEL",        "SELECT", "SET",     "SOME",     "TABLE",
-    "THEN",      "TO",       "TOP",    "UNION",      "UNIQUE", "UPDATE",  "USING",    "VALUES",
-    "WHEN",      "WHERE",    "WITH"};
+    "ABORT",      "ALTER",     "AND",    "ANY",        "AS",     "ASC",    "BETWEEN",  "BY",
+    "CAST",       "CHECK",     "COLUMN", "CONSTRAINT", "CREATE", "CROSS",  "DATABASE", "DELETE",
+    "DESC",       "DISTINCT",  "DROP",   "ELSE",       "END",    "EXCEPT", "EXPAND",   "FOR",
+    "FOREIGN",    "FROM",      "FULL",   "GRANT",      "GROUP",  "HAVING", "IN",       "INNER",
+    "INSERT",     "INTERSECT", "INTO",   "IS",         "JOIN",   "LEFT",   "LIKE",     "MINUS",
+    "NATURAL",    "NOT",       "ON",     "OR",         "ORDER",  "OUTER",  "PRIMARY",  "QUALIFY",
+    "REFERENCES", "REVOKE",    "RIGHT",  "SAMPLE",     "SEL",    "SELECT", "SET",      "SOME",
+    "TABLE",      "THEN",      "TO",     "TOP",        "UNION",  "UNIQUE", "UPDATE",   "USING",
+    "VALUES",     "WHEN",      "WHERE",  "WITH"};
 
 constexpr DialectTraits generic() {
   DialectTraits t{.id = DialectId::Generic, .name = "generic"};
@@ -494,6 +494,8 @@ constexpr DialectTraits oracle() {
   t.multi_insert = true;
   t.match_recognize = true;
   t.q_quoted_strings = true;
+  t.partitioned_joins = true;
+  t.returning_into = true;
   t.reserved_words = kOracleReserved;
   t.statements = StatementFamily::Oracle;
   return t;
@@ -573,6 +575,7 @@ constexpr DialectTraits mysql() {
   t.select_modifiers = true;
   t.interval_expressions = true;
   t.and_symbol = true;
+  t.sounds_like = true;
   return t;
 }
 
@@ -737,6 +740,8 @@ constexpr DialectTraits mssql() {
   t.where_current_of = true;
   t.join_hints = true;
   t.batches = true;
+  t.equals_aliases = true;
+  t.insert_exec = true;
   return t;
 }
 
@@ -758,6 +763,16 @@ constexpr DialectTraits teradata() {
   t.sample_clause = true;
   t.qualify_after_order_by = true;
   t.insert_row_without_values = true;
+  t.colon_placeholders = true;
+  t.double_star_power = true;
+  t.caret_not_equal = true;
+  t.data_attributes = true;
+  t.request_modifiers = true;
+  t.period_clauses = true;
+  t.upsert_else_insert = true;
+  t.merge_values = true;
+  t.nos_sources = true;
+  t.dollar_words = true;
   t.reserved_words = kTeradataReserved;
   t.statements = StatementFamily::Teradata;
   return t;

@@ -91,6 +91,7 @@ struct DialectTraits {
   bool numeric_suffixes = false;              // 1L 1S 1Y 1D 1F 1BD, part of the number
   bool hex_unicode_escapes = false;           // \xHH \uXXXX \UXXXXXXXX \ooo in backslash strings
   bool double_star_power = false;             // **
+  bool caret_not_equal = false;               // ^= for <> (Teradata)
   // Any run of + - * / < > = ~ ! @ # % ^ & | ` ? is one operator, as
   // PostgreSQL lexes it: never across the start of a comment, and a run of
   // two or more may end in + or - only when it holds one of ~ ! @ # % ^ & | ` ?.
@@ -201,6 +202,21 @@ struct DialectTraits {
   bool variable_assignment = false;  // @v := expr
   bool match_operator = false;       // a MATCH 'pattern' (SQLite)
   bool string_aliases = false;       // SELECT a AS 'x', SELECT a 'x'
+  bool equals_aliases = false;       // SELECT x = a * 2, @v = a, 'x' = a (SQL Server)
+  // Teradata: x (FORMAT 'f'), x (TITLE 't'), x (DATE), x (NAMED n), and the
+  // interval qualifier of a difference, (d2 - d1) DAY(4).
+  bool data_attributes = false;
+  // Teradata request modifiers in front of a statement: LOCKING ... FOR
+  // ACCESS, USING (name type, ...).
+  bool request_modifiers = false;
+  bool period_clauses = false;      // SELECT NORMALIZE ..., EXPAND ON ... (Teradata)
+  bool upsert_else_insert = false;  // UPDATE ... ELSE INSERT ... (Teradata)
+  bool merge_values = false;        // MERGE ... USING VALUES (...) AS s(a, b) (Teradata)
+  bool nos_sources = false;         // FROM (LOCATION = '/s3/...') AS d (Teradata)
+  bool partitioned_joins = false;   // t PARTITION BY (c) RIGHT OUTER JOIN u (Oracle)
+  bool returning_into = false;      // RETURNING a INTO :x (Oracle)
+  bool insert_exec = false;         // INSERT INTO t EXEC proc (SQL Server)
+  bool sounds_like = false;         // a SOUNDS LIKE b (MySQL)
   // SQL Server data changes: TOP (n) after the verb, OUTPUT ... [INTO ...].
   bool dml_output = false;
   bool table_variables = false;       // @t where a table name stands

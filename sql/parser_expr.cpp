@@ -52,6 +52,8 @@ constexpr SymbolOp kSymbolOps[] = {
     {"%", InfixOperator::Modulo, kMul},
     {"//", InfixOperator::DuckIntegerDivide, kMul},
     {"^", InfixOperator::BitwiseXor, kCaret},
+    {"**", InfixOperator::Power, kCaret},
+    {"^=", InfixOperator::NotEq, kCompare},
     {"||", InfixOperator::StringConcat, kOther},
     {">", InfixOperator::Gt, kCompare},
     {"<", InfixOperator::Lt, kCompare},
@@ -87,7 +89,6 @@ constexpr SymbolOp kSymbolOps[] = {
     {"?", InfixOperator::Question, kOther},
     {"?&", InfixOperator::QuestionAnd, kOther},
     {"?|", InfixOperator::QuestionPipe, kOther},
-    {"**", InfixOperator::Power, kCaret},
 };
 
 bool is_comparison(InfixOperator op) {
@@ -639,6 +640,10 @@ class ExprGrammar {
       kind = LikeKind::Glob;
     } else if (p_.traits().match_operator && p_.peek_word("MATCH", n)) {
       kind = LikeKind::Match;
+    } else if (p_.traits().sounds_like && !negated && p_.peek_word("SOUNDS", n) &&
+               p_.peek_keyword("LIKE", n + 1)) {
+      kind = LikeKind::SoundsLike;
+      words = 2;
     } else {
       return nullptr;
     }
@@ -933,6 +938,8 @@ class ExprGrammar {
         f.expr = std::move(e);
         if (!p_.peek_kind(TokenKind::LBracket)) f.field = identifier();
         e = make_expr(std::move(f), p_.span_from(start));
+      } else if (attributes_follow() || interval_qualifier_follows(*e)) {
+        e = attributed(std::move(e), start);
       } else if ((e->is<PlainColumn>() || e->is<QualifiedColumn>()) && outer_join_mark_follows()) {
         p_.next();
         p_.next();
@@ -1584,6 +1591,126 @@ class ExprGrammar {
   }
 
   // Oracle's old outer-join mark "(+)" after a column.
+  // ---- Teradata's attributes: x (FORMAT 'f', TITLE 't', DATE), (d2 - d1) DAY(4)
+
+  static bool is_attribute_word(std::string_view w) {
+    static constexpr std::string_view kWords[] = {"FORMAT", "TITLE",     "NAMED", "CASESPECIFIC",
+                                                  "CS",     "UPPERCASE", "UC",    "NOT"};
+    return word_in(w, kWords);
+  }
+
+  // Type names that may open an attribute list (a conversion: x (DATE)).
+  static bool is_attribute_type_word(std::string_view w) {
+    static constexpr std::string_view kWords[] = {
+        "BYTEINT", "SMALLINT", "INTEGER", "INT",        "BIGINT",   "DECIMAL", "DEC",
+        "NUMERIC", "NUMBER",   "FLOAT",   "REAL",       "DOUBLE",   "CHAR",    "CHARACTER",
+        "VARCHAR", "DATE",     "TIME",    "TIMESTAMP",  "INTERVAL", "BYTE",    "VARBYTE",
+        "CLOB",    "BLOB",     "GRAPHIC", "VARGRAPHIC", "PERIOD",   "LONG"};
+    return word_in(w, kWords);
+  }
+
+  // A parenthesised list whose every item opens with an attribute word or a
+  // type name: x (FORMAT 'YYYY'), x (DATE, FORMAT 'YY'); not f(DATE, 1).
+  bool attributes_follow() const {
+    if (!p_.traits().data_attributes || !p_.peek_kind(TokenKind::LParen)) return false;
+    std::size_t n = 1;
+    for (;;) {
+      if (!p_.peek_kind(TokenKind::Word, n)) return false;
+      const std::string_view w = p_.text(p_.peek(n));
+      if (!is_attribute_word(w) && !is_attribute_type_word(w)) return false;
+      // FORMAT 'f' and TITLE 't' take a string; a type name before a string
+      // or a number is a typed literal, as in PERIOD(DATE '2006-01-01', ...).
+      const bool takes_string = p_.peek_keyword("FORMAT", n) || p_.peek_word("TITLE", n);
+      if (takes_string != p_.peek_kind(TokenKind::String, n + 1)) return false;
+      if (p_.peek_kind(TokenKind::Number, n + 1)) return false;
+      int depth = 0;
+      for (++n;; ++n) {
+        const Token& t = p_.peek(n);
+        if (t.kind == TokenKind::End || t.kind == TokenKind::Semicolon) return false;
+        if (t.kind == TokenKind::LParen) {
+          ++depth;
+        } else if (t.kind == TokenKind::RParen) {
+          if (depth == 0) return true;
+          --depth;
+        } else if (t.kind == TokenKind::Comma && depth == 0) {
+          ++n;
+          break;
+        }
+      }
+    }
+  }
+
+  static bool is_interval_unit(std::string_view w) {
+    static constexpr std::string_view kUnits[] = {"YEAR", "MONTH",  "DAY",
+                                                  "HOUR", "MINUTE", "SECOND"};
+    return word_in(w, kUnits);
+  }
+
+  // (d2 - d1) DAY(4) TO SECOND: a unit after a parenthesised expression.
+  bool interval_qualifier_follows(const SqlExpression& e) const {
+    return p_.traits().data_attributes && e.is<ParenExpression>() &&
+           p_.peek_kind(TokenKind::Word) && is_interval_unit(p_.text(p_.peek()));
+  }
+
+  // UNIT [(n [, m])] as text.
+  void interval_unit(std::string& out) {
+    out += ascii_upper(p_.text(p_.next()));
+    if (p_.consume_kind(TokenKind::LParen)) {
+      out += '(';
+      do {
+        if (out.back() != '(') out += ", ";
+        if (!p_.peek_kind(TokenKind::Number)) p_.fail_expected("a precision");
+        out += p_.text(p_.next());
+      } while (p_.consume_kind(TokenKind::Comma));
+      p_.expect_kind(TokenKind::RParen, ")");
+      out += ')';
+    }
+  }
+
+  ExprPtr attributed(ExprPtr e, std::size_t start) {
+    AttributedExpression a;
+    a.expr = std::move(e);
+    if (interval_qualifier_follows(*a.expr)) {
+      interval_unit(a.interval);
+      if (p_.peek_keyword("TO") && p_.peek_kind(TokenKind::Word, 1) &&
+          is_interval_unit(p_.text(p_.peek(1)))) {
+        p_.next();
+        a.interval += " TO ";
+        interval_unit(a.interval);
+      }
+    }
+    if (attributes_follow()) {
+      p_.next();  // (
+      do {
+        DataAttribute item;
+        const std::string word = ascii_upper(p_.text(p_.peek()));
+        if (word == "FORMAT" || word == "TITLE") {
+          p_.next();
+          item.words = word;
+          if (!p_.peek_kind(TokenKind::String)) p_.fail_expected("a string");
+          item.value = prefix();
+        } else if (word == "NAMED") {
+          p_.next();
+          item.words = word;
+          item.name = identifier();
+        } else if (word == "NOT") {
+          p_.next();
+          if (!p_.peek_word("CASESPECIFIC") && !p_.peek_word("CS"))
+            p_.fail_expected("CASESPECIFIC");
+          item.words = "NOT " + ascii_upper(p_.text(p_.next()));
+        } else if (is_attribute_word(word)) {
+          p_.next();
+          item.words = word;
+        } else {
+          item.type = data_type();
+        }
+        a.attributes.push_back(std::move(item));
+      } while (p_.consume_kind(TokenKind::Comma));
+      p_.expect_kind(TokenKind::RParen, ")");
+    }
+    return make_expr(std::move(a), p_.span_from(start));
+  }
+
   bool outer_join_mark_follows() const {
     return p_.traits().outer_join_mark && p_.peek_kind(TokenKind::LParen) &&
            p_.peek_operator("+", 1) && p_.peek_kind(TokenKind::RParen, 2);
@@ -1602,7 +1729,7 @@ class ExprGrammar {
       p_.rewind(start);
     }
     std::vector<SqlIdentifier> parts = dotted_identifiers();
-    if (p_.peek_kind(TokenKind::LParen) && !outer_join_mark_follows())
+    if (p_.peek_kind(TokenKind::LParen) && !outer_join_mark_follows() && !attributes_follow())
       return call(std::move(parts), start);
     // A reserved word names a column or a qualifier only when quoted; after
     // a period any word is a name.

@@ -107,6 +107,9 @@ bool can_be_bare_alias(const Parser& p, std::size_t n = 0) {
   if (p.peek_kind(TokenKind::QuotedIdentifier, n)) return true;
   if (!is_word(p, n)) return false;
   if (is_clause_word(p, n)) return false;
+  // t PARTITION BY (...) RIGHT OUTER JOIN u: a partitioned outer join (Oracle)
+  if (p.traits().partitioned_joins && p.peek_word("PARTITION", n) && p.peek_keyword("BY", n + 1))
+    return false;
   return !p.is_reserved_for_alias(p.peek(n));
 }
 
@@ -315,6 +318,22 @@ class QueryGrammar {
   // SELECT [ALL | DISTINCT [ON (...)]] [TOP n] items
   void select_head(SelectBlock& s) {
     p.expect_keyword("SELECT");
+    if (p.traits().period_clauses && p.peek_word("NORMALIZE") &&
+        !p.peek_kind(TokenKind::Comma, 1) && !p.peek_keyword("FROM", 1) &&
+        !p.peek_keyword("AS", 1) && !p.peek_kind(TokenKind::LParen, 1) &&
+        !p.peek_kind(TokenKind::Operator, 1)) {
+      // NORMALIZE [ON MEETS [OR OVERLAPS] | ON OVERLAPS [OR MEETS]]
+      p.next();
+      s.normalize = "NORMALIZE";
+      if (p.peek_keyword("ON") && (p.peek_word("MEETS", 1) || p.peek_keyword("OVERLAPS", 1))) {
+        p.next();
+        s.normalize += " ON " + upper(p.text(p.next()));
+        if (p.peek_keyword("OR") && (p.peek_word("MEETS", 1) || p.peek_keyword("OVERLAPS", 1))) {
+          p.next();
+          s.normalize += " OR " + upper(p.text(p.next()));
+        }
+      }
+    }
     if (p.consume_keyword("ALL")) {
       s.quantifier = SetQuantifier::All;
     } else if (p.consume_keyword("DISTINCT")) {
@@ -417,6 +436,35 @@ class QueryGrammar {
       p.next();
       s.using_sample = table_sample();
     }
+    if (p.traits().period_clauses && p.peek_word("EXPAND") && p.peek_keyword("ON", 1))
+      s.expand_on = expand_on();
+  }
+
+  // EXPAND ON expr [AS] alias [BY interval | BY ANCHOR [PERIOD] name [AT time]]
+  // [FOR period]
+  ExpandOn expand_on() {
+    p.next();
+    p.next();
+    ExpandOn e;
+    e.expr = p.parse_expr();
+    e.as_keyword = p.consume_keyword("AS");
+    std::optional<SqlIdentifier> alias;
+    if (e.as_keyword || can_be_bare_alias(p)) alias = take_identifier(p);
+    if (!alias) p.fail_expected("an alias for the expanded column");
+    e.alias = std::move(*alias);
+    if (p.consume_keyword("BY")) {
+      if (p.consume_word("ANCHOR")) {
+        e.anchor = "ANCHOR";
+        if (p.consume_word("PERIOD")) e.anchor += " PERIOD";
+        if (!is_word(p)) p.fail_expected("an anchor name");
+        e.anchor += " " + upper(p.text(p.next()));
+        if (p.consume_keyword("AT")) e.anchor_at = p.parse_expr();
+      } else {
+        e.by = p.parse_expr();
+      }
+    }
+    if (p.consume_keyword("FOR")) e.for_period = p.parse_expr();
+    return e;
   }
 
   // [START WITH cond] CONNECT BY [NOCYCLE] cond [START WITH cond]
@@ -947,8 +995,19 @@ class QueryGrammar {
     return kind;
   }
 
+  // PARTITION BY exprs of a partitioned outer join (Oracle); none elsewhere.
+  std::vector<ExprPtr> join_partition() {
+    if (!p.traits().partitioned_joins || !p.peek_word("PARTITION") || !p.peek_keyword("BY", 1))
+      return {};
+    p.next();
+    p.next();
+    return parse_expr_list(p);
+  }
+
   std::optional<JoinEntry> join() {
     {
+      const std::size_t mark = p.index();
+      std::vector<ExprPtr> partition_before = join_partition();
       bool natural = false;
       std::string strictness;
       std::string hint;
@@ -956,8 +1015,15 @@ class QueryGrammar {
       if (!kind)
         kind =
             p.traits().join_strictness ? strict_join_kind(strictness, natural) : join_kind(natural);
-      if (!kind) return std::nullopt;
+      if (!kind) {
+        if (!partition_before.empty()) {
+          p.rewind(mark);
+          p.fail_expected("an outer join after PARTITION BY");
+        }
+        return std::nullopt;
+      }
       JoinEntry j;
+      j.partition_before = std::move(partition_before);
       j.kind = *kind;
       j.strictness = std::move(strictness);
       j.hint = std::move(hint);
@@ -976,6 +1042,7 @@ class QueryGrammar {
         return j;
       }
       j.source = parse_table_source(p);
+      j.partition_after = join_partition();
       if (natural) {
         j.constraint = JoinConstraintKind::Natural;
       } else {
@@ -1083,6 +1150,22 @@ class QueryGrammar {
     if (p.traits().prefix_aliases && is_name_token(p, 0) && p.peek_operator(":", 1))
       return prefixed_source();
     bool lateral = p.consume_keyword("LATERAL");
+    if (!lateral && p.traits().nos_sources && p.peek_kind(TokenKind::LParen) && is_word(p, 1) &&
+        p.peek_operator("=", 2)) {
+      // (LOCATION = '/s3/...' AUTHORIZATION = '...'): options, no commas
+      p.next();
+      ForeignTable f;
+      while (is_word(p) && p.peek_operator("=", 1)) {
+        ForeignOption option;
+        option.name = *take_identifier(p);
+        p.next();  // =
+        option.value = p.parse_expr();
+        f.options.push_back(std::move(option));
+      }
+      p.expect_kind(TokenKind::RParen, ")");
+      f.alias = parse_table_alias(p);
+      return suffixes(std::move(f));
+    }
     if (p.consume_kind(TokenKind::LParen)) {
       ParenContent content = paren_content();
       if (content.query) {
@@ -1702,6 +1785,27 @@ ProjectionItem projection_item(Parser& p) {
     item.options = wildcard_options(p);
     return item;
   }
+  if (p.traits().equals_aliases && p.peek_operator("=", 1)) {
+    // name = expr, 'name' = expr, @variable = expr
+    const bool quoted_name =
+        p.peek_kind(TokenKind::String) && p.peek().string_form() == StringForm::Single;
+    const bool variable = p.peek_kind(TokenKind::Placeholder) && p.text(p.peek()).starts_with('@');
+    if (quoted_name || variable || p.peek_kind(TokenKind::QuotedIdentifier) ||
+        (p.peek_kind(TokenKind::Word) && !p.is_reserved_for_alias(p.peek()))) {
+      AliasedItem item;
+      if (variable) {
+        const Token& t = p.next();
+        item.alias = SqlIdentifier{std::string(p.text(t)), QuoteMark::None, p.span_of(t)};
+      } else {
+        item.alias = *take_identifier(p, quoted_name);
+      }
+      item.explicit_as = false;
+      item.alias_first = true;
+      p.next();  // =
+      item.expr = p.parse_expr();
+      return item;
+    }
+  }
   ExprPtr expr = p.parse_expr();
   if (p.consume_keyword("AS")) {
     if (p.peek_kind(TokenKind::LParen)) {
@@ -1914,6 +2018,12 @@ std::vector<FromEntry> parse_from_list(Parser& p) {
 
 TableSource parse_table_source(Parser& p) {
   return QueryGrammar(p).table_source();
+}
+
+TableSource parse_merge_source(Parser& p) {
+  QueryGrammar grammar(p);
+  if (p.traits().merge_values && p.peek_keyword("VALUES")) return grammar.bare_values();
+  return grammar.table_source();
 }
 
 std::optional<TableAlias> parse_table_alias(Parser& p) {

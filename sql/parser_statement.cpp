@@ -171,6 +171,13 @@ class StatementGrammar {
  private:
   StatementNode statement_node() {
     std::size_t start = p.index();
+    if (p.traits().request_modifiers &&
+        (p.peek_word("LOCKING") ||
+         (p.peek_keyword("USING") && p.peek_kind(TokenKind::LParen, 1)))) {
+      if (auto node = request_modifier()) return std::move(*node);
+      p.rewind(start);
+      return opaque(start);
+    }
     if (p.peek_keyword("WITH")) {
       p.next();
       WithClause with = parse_with_clause(p);
@@ -392,6 +399,12 @@ class StatementGrammar {
       ins.format_data = format_data();
       return ins;
     }
+    if (p.traits().insert_exec && (p.peek_word("EXEC") || p.peek_word("EXECUTE"))) {
+      // INSERT INTO t EXEC proc ...: the procedure's result rows
+      Parser::DepthGuard guard(p);
+      ins.execute = std::make_unique<SqlStatement>(with_stack_guard([&] { return statement(); }));
+      return ins;
+    }
     if (p.consume_keywords({"DEFAULT", "VALUES"})) {
       ins.default_values = true;
     } else if (p.traits().insert_set && ins.columns.empty() && p.consume_keyword("SET")) {
@@ -432,7 +445,10 @@ class StatementGrammar {
       oc.assignments = parse_assignments(p);
       ins.on_conflict = std::move(oc);
     }
-    if (p.consume_keyword("RETURNING")) ins.returning = parse_projection(p);
+    if (p.consume_keyword("RETURNING")) {
+      ins.returning = parse_projection(p);
+      ins.returning_into = returning_into();
+    }
     return ins;
   }
 
@@ -451,6 +467,12 @@ class StatementGrammar {
       p.next();
     }
     return std::string(p.source().substr(from, to - from));
+  }
+
+  // RETURNING ... INTO :a, :b (Oracle)
+  std::vector<ExprPtr> returning_into() {
+    if (!p.traits().returning_into || !p.consume_keyword("INTO")) return {};
+    return parse_expr_list(p);
   }
 
   // OVERRIDING SYSTEM VALUE / OVERRIDING USER VALUE: "SYSTEM" / "USER", or
@@ -562,8 +584,17 @@ class StatementGrammar {
       if (p.consume_keywords({"ORDER", "BY"})) u.order_by = p.parse_order_by_list();
       if (p.consume_keyword("LIMIT")) u.limit = p.parse_expr();
     }
-    if (p.consume_keyword("RETURNING")) u.returning = parse_projection(p);
+    if (p.consume_keyword("RETURNING")) {
+      u.returning = parse_projection(p);
+      u.returning_into = returning_into();
+    }
     u.options = option_hints();
+    if (p.traits().upsert_else_insert && p.peek_keyword("ELSE") && p.peek_keyword("INSERT", 1)) {
+      // UPDATE ... ELSE INSERT ...: the insert when no row matched
+      p.next();
+      Parser::DepthGuard guard(p);
+      u.else_insert = std::make_unique<SqlStatement>(with_stack_guard([&] { return statement(); }));
+    }
     return u;
   }
 
@@ -645,7 +676,10 @@ class StatementGrammar {
     if (!d.current_of && p.consume_keyword("WHERE")) d.where = p.parse_expr();
     if (p.consume_keywords({"ORDER", "BY"})) d.order_by = p.parse_order_by_list();
     if (p.consume_keyword("LIMIT")) d.limit = p.parse_expr();
-    if (p.consume_keyword("RETURNING")) d.returning = parse_projection(p);
+    if (p.consume_keyword("RETURNING")) {
+      d.returning = parse_projection(p);
+      d.returning_into = returning_into();
+    }
     d.options = option_hints();
     return d;
   }
@@ -658,7 +692,7 @@ class StatementGrammar {
     m.into = p.consume_keyword("INTO");
     m.target = parse_table_source(p);
     p.expect_keyword("USING");
-    m.source = parse_table_source(p);
+    m.source = parse_merge_source(p);
     if (p.traits().merge_shorthands && p.consume_keyword("USING")) {
       m.using_columns = parse_paren_identifiers(p);
     } else {
@@ -892,6 +926,94 @@ class StatementGrammar {
   }
 
   bool is_word_at(std::size_t n) const { return p.peek_kind(TokenKind::Word, n); }
+  // ---------------------------------------------------------------- request modifiers
+
+  // LOCKING ... FOR ACCESS and USING (name type, ...) in front of a query or
+  // data change (Teradata), kept as their words; nothing when no such
+  // statement follows them.
+  std::optional<StatementNode> request_modifier() {
+    ExplainStatement e;
+    while (p.peek_word("LOCKING") ||
+           (p.peek_keyword("USING") && p.peek_kind(TokenKind::LParen, 1))) {
+      if (!e.words.empty()) e.words += ' ';
+      if (p.peek_keyword("USING")) {
+        modifier_word(e.words);  // USING
+        int depth = 0;
+        do {
+          if (p.at_end()) p.fail_expected(")");
+          if (p.peek_kind(TokenKind::LParen)) ++depth;
+          if (p.peek_kind(TokenKind::RParen)) --depth;
+          if (is_marker_name(p, p.peek()) && p.peek_kind(TokenKind::LParen, 1))
+            p.fail("grad/jvp markers are not supported inside a USING request modifier at " +
+                   position_text(p.span_of(p.peek()).start));
+          modifier_word(e.words);
+        } while (depth > 0);
+        continue;
+      }
+      // LOCKING [DATABASE | TABLE | VIEW | ROW] [name] {FOR | IN} type [MODE] [NOWAIT]
+      modifier_word(e.words);
+      while (!p.at_end() && !p.peek_keyword("FOR") && !p.peek_keyword("IN")) {
+        if (!p.peek_kind(TokenKind::Word) && !p.peek_kind(TokenKind::QuotedIdentifier) &&
+            !p.peek_kind(TokenKind::Period))
+          return std::nullopt;
+        modifier_word(e.words);
+      }
+      if (p.at_end()) return std::nullopt;
+      modifier_word(e.words);  // FOR / IN
+      if (!p.peek_kind(TokenKind::Word)) return std::nullopt;
+      const bool load = p.peek_word("LOAD");
+      const bool read = p.peek_word("READ");
+      modifier_word(e.words);
+      if ((load && p.peek_word("COMMITTED")) || (read && p.peek_word("OVERRIDE")))
+        modifier_word(e.words);
+      if (p.peek_word("MODE")) modifier_word(e.words);
+      if (p.peek_word("NOWAIT")) modifier_word(e.words);
+    }
+    if (!p.peek_any_keyword({"SELECT", "WITH", "INSERT", "UPDATE", "DELETE", "MERGE"}) &&
+        !p.peek_kind(TokenKind::LParen))
+      return std::nullopt;
+    std::size_t start = p.index();
+    Parser::DepthGuard guard(p);
+    SqlStatement inner = with_stack_guard([&] { return statement(); });
+    if (std::holds_alternative<OpaqueStatement>(inner.node)) {
+      p.rewind(start);
+      return std::nullopt;
+    }
+    e.statement = std::make_unique<SqlStatement>(std::move(inner));
+    return StatementNode{std::move(e)};
+  }
+
+  // Appends the token at the cursor to a modifier's words: keywords in upper
+  // case, a space between tokens but none around "." and inside parentheses.
+  void modifier_word(std::string& words) {
+    const Token& t = p.next();
+    const bool tight_before = t.kind == TokenKind::Period || t.kind == TokenKind::RParen ||
+                              t.kind == TokenKind::Comma ||
+                              (t.kind == TokenKind::LParen && !words.empty() &&
+                               words.back() != ' ' && words.back() != '(');
+    if (!words.empty() && words.back() != ' ' && words.back() != '(' && words.back() != '.' &&
+        !tight_before)
+      words += ' ';
+    if (t.kind == TokenKind::String) {
+      words += '\'';
+      for (char c : p.text(t)) {
+        words += c;
+        if (c == '\'') words += '\'';
+      }
+      words += '\'';
+    } else if (t.kind == TokenKind::QuotedIdentifier) {
+      words += '"';
+      for (char c : p.text(t)) {
+        words += c;
+        if (c == '"') words += '"';
+      }
+      words += '"';
+    } else if (t.kind == TokenKind::Word) {
+      words += upper(p.text(t));
+    } else {
+      words += p.text(t);
+    }
+  }
 
   // ---------------------------------------------------------------- other
 

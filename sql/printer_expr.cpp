@@ -870,6 +870,9 @@ class Printer {
       case LikeKind::Match:
         out_ += " MATCH ";
         break;
+      case LikeKind::SoundsLike:
+        out_ += " SOUNDS LIKE ";
+        break;
     }
     if (n.any) out_ += "ANY ";
     child(n.pattern.get());
@@ -1054,6 +1057,30 @@ class Printer {
   void visit(const OuterJoinMark& n) {
     child(n.expr.get());
     out_ += "(+)";
+  }
+  void visit(const AttributedExpression& n) {
+    child(n.expr.get());
+    if (!n.interval.empty()) {
+      out_ += ' ';
+      out_ += n.interval;
+    }
+    if (n.attributes.empty()) return;
+    out_ += " (";
+    for (std::size_t i = 0; i < n.attributes.size(); ++i) {
+      const DataAttribute& a = n.attributes[i];
+      if (i) out_ += ", ";
+      if (a.type) append_type(out_, *a.type);
+      out_ += a.words;
+      if (a.value) {
+        out_ += ' ';
+        child(a.value.get());
+      }
+      if (a.name) {
+        out_ += ' ';
+        identifier(*a.name);
+      }
+    }
+    out_ += ')';
   }
   void visit(const ColonField& n) {
     child(n.expr.get());
@@ -1451,6 +1478,8 @@ std::string_view infix_text(InfixOperator op) {
       return "&";
     case InfixOperator::BitwiseXor:
       return "^";
+    case InfixOperator::Power:
+      return "**";
     case InfixOperator::ShiftLeft:
       return "<<";
     case InfixOperator::ShiftRight:
@@ -1507,8 +1536,6 @@ std::string_view infix_text(InfixOperator op) {
       return "OVERLAPS";
     case InfixOperator::Assign:
       return ":=";
-    case InfixOperator::Power:
-      return "**";
   }
   return "?";
 }

@@ -573,6 +573,10 @@ class QueryPrinter {
 
   void select_head(const SelectBlock& s) {
     out_ += "SELECT";
+    if (!s.normalize.empty()) {
+      out_ += ' ';
+      out_ += s.normalize;
+    }
     if (s.quantifier == SetQuantifier::All) out_ += " ALL";
     if (s.quantifier == SetQuantifier::Distinct) {
       out_ += " DISTINCT";
@@ -659,6 +663,29 @@ class QueryPrinter {
       out_ += " USING";
       sample(*s.using_sample);
     }
+    if (s.expand_on) expand_on(*s.expand_on);
+  }
+
+  void expand_on(const ExpandOn& e) {
+    out_ += " EXPAND ON ";
+    expr(e.expr);
+    out_ += e.as_keyword ? " AS " : " ";
+    identifier(e.alias);
+    if (e.by) {
+      out_ += " BY ";
+      expr(e.by);
+    } else if (!e.anchor.empty()) {
+      out_ += " BY ";
+      out_ += e.anchor;
+      if (e.anchor_at) {
+        out_ += " AT ";
+        expr(e.anchor_at);
+      }
+    }
+    if (e.for_period) {
+      out_ += " FOR ";
+      expr(e.for_period);
+    }
   }
 
  public:
@@ -676,6 +703,12 @@ class QueryPrinter {
     if (item.prefix) {
       identifier(item.alias);
       out_ += ": ";
+      expr(item.expr);
+      return;
+    }
+    if (item.alias_first) {
+      identifier(item.alias);
+      out_ += " = ";
       expr(item.expr);
       return;
     }
@@ -798,6 +831,11 @@ class QueryPrinter {
  private:
   void join(const JoinEntry& j) {
     out_ += ' ';
+    if (!j.partition_before.empty()) {
+      out_ += "PARTITION BY ";
+      exprs(j.partition_before);
+      out_ += ' ';
+    }
     if (j.constraint == JoinConstraintKind::Natural) out_ += "NATURAL ";
     if (!j.strictness.empty()) {
       out_ += j.strictness;
@@ -826,6 +864,10 @@ class QueryPrinter {
       return;
     }
     table_source(j.source);
+    if (!j.partition_after.empty()) {
+      out_ += " PARTITION BY ";
+      exprs(j.partition_after);
+    }
     if (j.match_condition) {
       out_ += " MATCH_CONDITION (";
       expr(j.match_condition);
@@ -875,6 +917,18 @@ class QueryPrinter {
     out_ += ')';
     if (r.with_ordinality) out_ += " WITH ORDINALITY";
     alias(r.alias);
+  }
+
+  void source_node(const ForeignTable& f) {
+    out_ += '(';
+    for (std::size_t i = 0; i < f.options.size(); ++i) {
+      if (i) out_ += ' ';
+      identifier(f.options[i].name);
+      out_ += " = ";
+      expr(f.options[i].value);
+    }
+    out_ += ')';
+    alias(f.alias);
   }
 
   void source_node(const TableName& t) {
@@ -1344,6 +1398,17 @@ class QueryPrinter {
       }
     }
     returning(s.returning);
+    returning_into(s.returning_into);
+    if (s.execute) {
+      out_ += ' ';
+      statement(*s.execute);
+    }
+  }
+
+  void returning_into(const std::vector<ExprPtr>& targets) {
+    if (targets.empty()) return;
+    out_ += " INTO ";
+    exprs(targets);
   }
 
   void visit(const UpdateStatement& s) {
@@ -1381,7 +1446,12 @@ class QueryPrinter {
       expr(s.limit);
     }
     returning(s.returning);
+    returning_into(s.returning_into);
     hints(s.options);
+    if (s.else_insert) {
+      out_ += " ELSE ";
+      statement(*s.else_insert);
+    }
   }
 
   void visit(const DeleteStatement& s) {
@@ -1417,6 +1487,7 @@ class QueryPrinter {
       expr(s.limit);
     }
     returning(s.returning);
+    returning_into(s.returning_into);
     hints(s.options);
   }
 

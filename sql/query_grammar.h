@@ -24,6 +24,9 @@ FromEntry parse_from_entry(Parser& p);
 std::vector<FromEntry> parse_from_list(Parser& p);
 // A table source with its alias, hints and PIVOT/UNPIVOT suffixes.
 TableSource parse_table_source(Parser& p);
+// MERGE ... USING's source: a table source, or VALUES (...) AS s(a, b)
+// where the dialect has it.
+TableSource parse_merge_source(Parser& p);
 // [AS] alias [(columns)]; a bare alias must not be a reserved word.
 std::optional<TableAlias> parse_table_alias(Parser& p);
 // An identifier token (plain, quoted, or, where strings are double-quoted,

@@ -155,6 +155,7 @@ constexpr OperatorEntry kOperators[] = {
     {"?&", &DialectTraits::json_operators},
     {"::", &DialectTraits::double_colon_cast},
     {"**", &DialectTraits::double_star_power},
+    {"^=", &DialectTraits::caret_not_equal},
     {"//", &DialectTraits::integer_divide_slashslash},
     {":=", nullptr},
     {"=>", nullptr},

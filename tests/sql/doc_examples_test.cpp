@@ -36,7 +36,7 @@ const std::map<std::string, int, std::less<>> kFloors = {
     {"postgres", 494},
     {"ansi", 92},
     {"snowflake", 110},
-    {"oracle", 23},
+    {"oracle", 34},
     {"duckdb", 162},
     {"mysql", 135},
     {"sqlite", 105},
@@ -46,7 +46,7 @@ const std::map<std::string, int, std::less<>> kFloors = {
     {"spark", 92},
     {"databricks", 43},
     {"mssql", 121},
-    {"teradata", 9},
+    {"teradata", 30},
     {"clickhouse", 104},
     // clang-format on
 };

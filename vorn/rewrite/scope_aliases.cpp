@@ -78,7 +78,9 @@ void visit_projection(const std::vector<sql::ProjectionItem>& items,
     if (scope && (std::holds_alternative<sql::StarItem>(item) ||
                   std::holds_alternative<sql::QualifiedStarItem>(item)))
       aliases.pass_through.insert(*scope);
-    if (const auto* aliased = std::get_if<sql::AliasedItem>(&item))
+    // SELECT @v = expr assigns a variable; it names no column.
+    const auto* aliased = std::get_if<sql::AliasedItem>(&item);
+    if (aliased && !(aliased->alias_first && aliased->alias.text.starts_with('@')))
       add_computed(aliased->alias, aliased->expr, scope, aliases);
   }
 }
@@ -186,7 +188,8 @@ void visit_statement(const sql::SqlStatement& statement, const std::optional<std
   const auto query = [&](const sql::QueryPtr& q) {
     if (q) work.push_back(Pending{q.get(), nullptr, nullptr, std::nullopt});
   };
-  // EXPLAIN nests one statement in another, as deep as the parser allows.
+  // EXPLAIN (and a request modifier, and an upsert's ELSE INSERT) nests one
+  // statement in another, as deep as the parser allows.
   const sql::SqlStatement* current = &statement;
   while (current != nullptr) {
     const sql::SqlStatement* inner = nullptr;
@@ -207,6 +210,7 @@ void visit_statement(const sql::SqlStatement& statement, const std::optional<std
             visit_entry(node.table, aliases, work);
             visit_from(node.more_tables, aliases, work);
             visit_from(node.from, aliases, work);
+            inner = node.else_insert.get();  // UPDATE ... ELSE INSERT ... (Teradata)
           } else if constexpr (std::is_same_v<Node, sql::DeleteStatement>) {
             visit_from(node.from, aliases, work);
             visit_from(node.using_, aliases, work);

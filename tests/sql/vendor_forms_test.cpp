@@ -1,0 +1,156 @@
+// Query and data-change forms of SQL Server, Teradata, Oracle and MySQL, as
+// each dialect's documentation writes them: parsed, printed, parsed again to
+// the same tree; and refused with a position in a dialect that lacks them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "sql/parser.h"
+#include "statement_test_support.h"
+
+namespace dururo::sql {
+namespace {
+
+using testing::dialect_named;
+using testing::expect_refused;
+using testing::expect_round_trips;
+
+const SelectBlock& only_select(const std::vector<SqlStatement>& statements) {
+  return std::get<SelectBlock>(std::get<QueryStatement>(statements.at(0).node).query->body->node);
+}
+
+// ---------------------------------------------------------------- SQL Server
+
+TEST(MsSqlAliases, NameEqualsExpressionRoundTrips) {
+  expect_round_trips({
+      {"mssql", "SELECT y = x * 2, x FROM t"},
+      {"mssql", "SELECT [Total Due] = SUM(TotalDue), 'Orders' = COUNT(*) FROM Sales.Orders"},
+      {"mssql", "SELECT @count = COUNT(*), @max = MAX(ListPrice) FROM Production.Product"},
+      {"mssql", "SELECT s.y FROM (SELECT y = x * 2 FROM t) AS s WHERE s.y > 1"},
+  });
+}
+
+TEST(MsSqlAliases, TheNameOnTheLeftIsTheAlias) {
+  auto parsed = parse_statements("SELECT y = x * 2, @v = a, a = b FROM t", dialect_named("mssql"));
+  ASSERT_FALSE(std::holds_alternative<ParseError>(parsed));
+  const SelectBlock& select = only_select(std::get<0>(parsed));
+  ASSERT_EQ(select.projection.size(), 3u);
+  for (const auto& [index, name] : {std::pair{0, "y"}, {1, "@v"}, {2, "a"}}) {
+    const auto* item = std::get_if<AliasedItem>(&select.projection[index]);
+    ASSERT_NE(item, nullptr) << index;
+    EXPECT_TRUE(item->alias_first);
+    EXPECT_EQ(item->alias.text, name);
+  }
+  // Elsewhere the same text is a comparison.
+  parsed = parse_statements("SELECT y = x * 2 FROM t", dialect_named("mysql"));
+  ASSERT_FALSE(std::holds_alternative<ParseError>(parsed));
+  EXPECT_TRUE(std::holds_alternative<PlainItem>(only_select(std::get<0>(parsed)).projection[0]));
+}
+
+// ---------------------------------------------------------------- Teradata
+
+TEST(TeradataForms, RoundTrip) {
+  expect_round_trips({
+      // Data attributes and interval qualifiers
+      {"teradata", "SELECT Name, Salary (FORMAT '$$$$$9') FROM Employee WHERE DeptNo = 600"},
+      {"teradata", "SELECT YrsExp (BYTEINT) FROM Employee WHERE EmpNo = 10016"},
+      {"teradata",
+       "SELECT begin(p)(DATE), d (DATE, FORMAT 'YYYY-MM-DD'), n (TITLE 'Name'), k (NAMED kk), "
+       "c (CHAR(10), NOT CASESPECIFIC), u (UPPERCASE) FROM t"},
+      {"teradata", "SELECT AVG((b - a) MINUTE(4)), (d2 - d1) DAY(4) TO SECOND FROM t"},
+      {"teradata", "SELECT ADD_MONTHS(DATE, 1), PERIOD(DATE '2006-01-01', DATE '2008-01-01')"},
+      {"teradata", "SELECT a FROM t WHERE a ^= 1 AND b ** 2 > 4 AND c MOD 2 = 0"},
+      // Request modifiers
+      {"teradata", "LOCKING TABLE personnel.employee FOR ACCESS SELECT name FROM employee"},
+      {"teradata",
+       "LOCKING ROW FOR ACCESS LOCKING TABLE t IN READ OVERRIDE MODE NOWAIT SEL * FROM t"},
+      {"teradata",
+       "USING (empno INTEGER, name VARCHAR(50)) UPDATE employee SET name = :name WHERE empno = "
+       ":empno ELSE INSERT INTO employee (empno, name) VALUES (:empno, :name)"},
+      {"teradata",
+       "USING (empno INTEGER, salary INTEGER) MERGE INTO employee AS t USING VALUES (:empno, "
+       ":salary) AS s(empno, salary) ON t.empno = s.empno WHEN MATCHED THEN UPDATE SET salary = "
+       "s.salary"},
+      // Period clauses
+      {"teradata",
+       "SELECT emp_id, job_duration AS tsp FROM employee EXPAND ON job_duration AS tsp BY "
+       "INTERVAL '1' YEAR FOR PERIOD(DATE '2006-01-01', DATE '2008-01-01')"},
+      {"teradata",
+       "SELECT x FROM t EXPAND ON pd tsp BY ANCHOR PERIOD MONTH_BEGIN AT TIME '10:00:00'"},
+      {"teradata", "SELECT NORMALIZE ON MEETS OR OVERLAPS emp_id, duration FROM project"},
+      {"teradata", "SELECT NORMALIZE emp_id, duration FROM project ORDER BY 1"},
+      // NOS sources and $ names
+      {"teradata",
+       "SELECT * FROM (LOCATION = '/s3/td-usgs-public.s3.amazonaws.com/CSVDATA/' RETURNTYPE = "
+       "'NOSREAD_SCHEMA') AS d"},
+      {"teradata", "SELECT TOP 10 $TD_TIMECODE_RANGE, begin($TD_TIMECODE_RANGE) FROM trip"},
+  });
+}
+
+TEST(TeradataForms, AttributesBelongToTheOperandBeforeThem) {
+  auto parsed = parse_statements("SELECT a + b (FORMAT '9') FROM t", dialect_named("teradata"));
+  ASSERT_FALSE(std::holds_alternative<ParseError>(parsed));
+  const auto& item = std::get<PlainItem>(only_select(std::get<0>(parsed)).projection.at(0));
+  const auto* plus = item.expr->as<BinaryOperation>();
+  ASSERT_NE(plus, nullptr);
+  const auto* attributed = plus->right->as<AttributedExpression>();
+  ASSERT_NE(attributed, nullptr);
+  EXPECT_EQ(attributed->attributes.at(0).words, "FORMAT");
+}
+
+// ---------------------------------------------------------------- Oracle, MySQL, SQL Server
+
+TEST(VendorDml, RoundTrip) {
+  expect_round_trips({
+      {"oracle",
+       "SELECT hrs.hr, t1.room FROM bookings t1 PARTITION BY (t1.room) RIGHT OUTER JOIN hrs ON "
+       "(hrs.hr = t1.hr) ORDER BY 1, 2"},
+      {"oracle",
+       "SELECT * FROM hrs LEFT OUTER JOIN bookings t1 PARTITION BY (t1.room) ON hrs.hr = t1.hr"},
+      {"oracle",
+       "UPDATE employees SET salary = salary * 1.1 WHERE employee_id = 100 RETURNING salary INTO "
+       ":bnd1"},
+      {"oracle",
+       "DELETE FROM employees WHERE employee_id = 1 RETURNING salary, last_name INTO :a, :b"},
+      {"oracle", "INSERT INTO t (a) VALUES (1) RETURNING a INTO :x"},
+      {"mysql", "SELECT * FROM t WHERE name SOUNDS LIKE 'smith'"},
+      {"mssql", "INSERT INTO dbo.EmployeeSales EXECUTE dbo.uspGetEmployeeSales"},
+      {"mssql", "INSERT INTO t (a, b) EXEC ('SELECT 1, 2')"},
+  });
+}
+
+TEST(VendorForms, RefusedWithAPosition) {
+  expect_refused({
+      // Forms of one dialect in a dialect that lacks them.
+      {"mysql", "SELECT a (FORMAT 'x') FROM t", "Expected: ), found: 'x' at Line: 1, Column: 18"},
+      {"mysql", "SELECT a FROM t WHERE a ^= 1",
+       "Expected: an expression, found: = at Line: 1, Column: 26"},
+      {"oracle", "LOCKING ROW FOR ACCESS SELECT 1 FROM dual",
+       "Expected: an SQL statement, found: LOCKING at Line: 1, Column: 1"},
+      {"postgres", "SELECT * FROM (LOCATION = 'x') AS d",
+       "Expected: ), found: = at Line: 1, Column: 25"},
+      {"teradata", "SELECT * FROM t PARTITION BY (x) RIGHT JOIN u ON 1 = 1",
+       "Expected: end of statement, found: BY at Line: 1, Column: 27"},
+      {"postgres", "UPDATE t SET a = 1 RETURNING a INTO :x",
+       "Expected: end of statement, found: INTO at Line: 1, Column: 32"},
+      {"postgres", "SELECT a FROM t WHERE a SOUNDS LIKE b",
+       "Expected: end of statement, found: SOUNDS at Line: 1, Column: 25"},
+      {"mysql", "INSERT INTO t EXEC p",
+       "Expected: SELECT, VALUES, or a subquery in the query body, found: EXEC at Line: 1, Column: "
+       "15"},
+      {"oracle", "UPDATE t SET a = 1 WHERE b = 2 ELSE INSERT INTO t VALUES (1)",
+       "Expected: end of statement, found: ELSE at Line: 1, Column: 32"},
+      // Malformed forms.
+      {"teradata", "SELECT * FROM t EXPAND ON p BY INTERVAL '1' DAY",
+       "Expected: an alias for the expanded column, found: BY at Line: 1, Column: 29"},
+      {"teradata", "SELECT (b - a) DAY(x) FROM t",
+       "Expected: a precision, found: x at Line: 1, Column: 20"},
+      {"oracle", "SELECT * FROM a t PARTITION BY (x) WHERE 1 = 1",
+       "Expected: an outer join after PARTITION BY, found: PARTITION at Line: 1, Column: 19"},
+  });
+}
+
+}  // namespace
+}  // namespace dururo::sql
