@@ -542,6 +542,8 @@ enum class IsKind : std::uint8_t {
   NotJson,
   Normalized,  // IS [NFC|NFD|NFKC|NFKD] NORMALIZED
   NotNormalized,
+  Document,  // IS DOCUMENT (an XML value)
+  NotDocument,
 };
 
 struct IsTest {
@@ -1682,16 +1684,36 @@ struct QueryStatement {
 
 enum class ConflictAction : std::uint8_t { None, DoNothing, DoUpdate };
 
+// One element of a conflict target written as an index column is: a
+// column, a function call or a parenthesised expression (COLLATE included),
+// then an operator class.
+struct ConflictTarget {
+  ExprPtr expr;
+  std::optional<ObjectName> opclass;
+  DURURO_PARTS(expr, opclass)
+};
+
+// RETURNING WITH (OLD AS o, NEW AS n): a name for the row before ("OLD")
+// or after ("NEW") the change.
+struct ReturningAlias {
+  std::string which;
+  SqlIdentifier alias;
+  DURURO_PARTS(which, alias)
+};
+
 struct OnConflict {
   bool duplicate_key_update = false;  // MySQL ON DUPLICATE KEY UPDATE
   std::vector<SqlIdentifier> target_columns;
+  // The target when it is more than plain column names; `target_columns`
+  // is then empty.
+  std::vector<ConflictTarget> target_items;
   ExprPtr target_where;                  // ON CONFLICT (c) WHERE predicate
   std::optional<ObjectName> constraint;  // ON CONFLICT ON CONSTRAINT c
   ConflictAction action = ConflictAction::None;
   std::vector<Assignment> assignments;
   ExprPtr where;
-  DURURO_PARTS(duplicate_key_update, target_columns, target_where, constraint, action, assignments,
-               where)
+  DURURO_PARTS(duplicate_key_update, target_columns, target_items, target_where, constraint, action,
+               assignments, where)
 };
 
 // SQL Server: OUTPUT inserted.a, deleted.*, $action [INTO target [(columns)]].
@@ -1750,6 +1772,7 @@ struct InsertStatement {
   bool default_values = false;
   std::vector<Assignment> set;  // INSERT ... SET a = 1, b = 2 (MySQL)
   std::optional<OnConflict> on_conflict;
+  std::vector<ReturningAlias> returning_with;  // RETURNING WITH (OLD AS o, ...)
   std::vector<ProjectionItem> returning;
   std::vector<ExprPtr> returning_into;  // RETURNING ... INTO :a, :b (Oracle)
   // INSERT ... EXEC proc ... (SQL Server): the procedure call, in place of `source`
@@ -1758,8 +1781,8 @@ struct InsertStatement {
   ExprPtr replace_where;  // INSERT INTO t REPLACE WHERE cond SELECT ... (Spark, Databricks)
   DURURO_PARTS(with, verb, top, table, function_args, alias, columns, column_targets, empty_columns,
                partition, by, settings, format, format_data, branches, output, overriding, source,
-               default_values, set, on_conflict, returning, returning_into, execute, by_name,
-               replace_where)
+               default_values, set, on_conflict, returning_with, returning, returning_into, execute,
+               by_name, replace_where)
 };
 
 struct UpdateStatement {
@@ -1775,12 +1798,14 @@ struct UpdateStatement {
   std::optional<SqlIdentifier> current_of;  // WHERE CURRENT OF cursor
   std::vector<OrderByItem> order_by;
   ExprPtr limit;
+  std::vector<ReturningAlias> returning_with;  // RETURNING WITH (OLD AS o, ...)
   std::vector<ProjectionItem> returning;
   std::vector<ExprPtr> returning_into;  // RETURNING ... INTO :a, :b (Oracle)
   std::vector<std::string> options;     // OPTION (...) query hints (SQL Server)
   StmtPtr else_insert;                  // UPDATE ... ELSE INSERT ... (Teradata upsert)
   DURURO_PARTS(with, modifiers, top, table, more_tables, assignments, output, from, where,
-               current_of, order_by, limit, returning, returning_into, options, else_insert)
+               current_of, order_by, limit, returning_with, returning, returning_into, options,
+               else_insert)
 };
 
 struct DeleteStatement {
@@ -1797,11 +1822,12 @@ struct DeleteStatement {
   std::optional<SqlIdentifier> current_of;  // WHERE CURRENT OF cursor
   std::vector<OrderByItem> order_by;
   ExprPtr limit;
+  std::vector<ReturningAlias> returning_with;  // RETURNING WITH (OLD AS o, ...)
   std::vector<ProjectionItem> returning;
   std::vector<ExprPtr> returning_into;  // RETURNING ... INTO :a, :b (Oracle)
   std::vector<std::string> options;     // OPTION (...) query hints (SQL Server)
   DURURO_PARTS(with, modifiers, top, tables, from_keyword, from, output, using_, using_from, where,
-               current_of, order_by, limit, returning, returning_into, options)
+               current_of, order_by, limit, returning_with, returning, returning_into, options)
 };
 
 enum class MergeActionKind : std::uint8_t {
@@ -1839,10 +1865,12 @@ struct MergeStatement {
   ExprPtr on;
   std::vector<SqlIdentifier> using_columns;  // USING (a, b) in place of ON (DuckDB)
   std::vector<MergeClause> clauses;
-  std::vector<OutputClause> output;  // OUTPUT ... INTO t, then OUTPUT ... to the caller
-  std::vector<std::string> options;  // OPTION (...) query hints (SQL Server)
+  std::vector<OutputClause> output;            // OUTPUT ... INTO t, then OUTPUT ... to the caller
+  std::vector<std::string> options;            // OPTION (...) query hints (SQL Server)
+  std::vector<ReturningAlias> returning_with;  // RETURNING WITH (OLD AS o, ...)
   std::vector<ProjectionItem> returning;
-  DURURO_PARTS(with, into, target, source, on, using_columns, clauses, output, options, returning)
+  DURURO_PARTS(with, into, target, source, on, using_columns, clauses, output, options,
+               returning_with, returning)
 };
 
 struct CreateTableAs {

@@ -411,6 +411,10 @@ constexpr DialectTraits postgres() {
   t.function_table_forms = true;
   t.table_inheritance = true;
   t.merge_returning = true;
+  t.returning_old_new = true;
+  t.isnull_notnull = true;
+  t.values_subqueries = true;
+  t.conflict_opclasses = true;
   t.join_using_alias = true;
   t.order_by_using = true;
   t.cte_search_cycle = true;
@@ -433,6 +437,7 @@ constexpr DialectTraits ansi() {
   t.statements = StatementFamily::Ansi;
   t.corresponding = true;
   t.where_current_of = true;
+  t.values_subqueries = true;
   // The standard's own forms: SQL/JSON and SQL/XML functions, row pattern
   // recognition, SEARCH / CYCLE on recursive queries, IS NORMALIZED and
   // BETWEEN SYMMETRIC.

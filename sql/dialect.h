@@ -151,8 +151,13 @@ struct DialectTraits {
   bool function_table_forms = false;
   bool table_inheritance = false;  // ONLY t, ONLY (t), t *
   bool merge_returning = false;    // MERGE ... RETURNING items
-  bool join_using_alias = false;   // JOIN u USING (a) AS j
-  bool order_by_using = false;     // ORDER BY a USING <
+  // RETURNING WITH (OLD AS o, NEW AS n) ahead of the items.
+  bool returning_old_new = false;
+  // An operator class after a conflict target's element: ON CONFLICT
+  // (a COLLATE "C" text_pattern_ops).
+  bool conflict_opclasses = false;
+  bool join_using_alias = false;  // JOIN u USING (a) AS j
+  bool order_by_using = false;    // ORDER BY a USING <
   bool cte_search_cycle = false;
   bool pipe_syntax = false;            // query |> WHERE ... |> SELECT ...
   bool from_first = false;             // FROM t [SELECT ...] as a query
@@ -242,7 +247,10 @@ struct DialectTraits {
   bool update_or_conflict = false;    // UPDATE OR IGNORE t ... (SQLite)
   bool is_comparison = false;         // a IS b, a IS NOT b with any operand (SQLite)
   bool postfix_null_tests = false;    // a ISNULL, a NOTNULL, a NOT NULL (SQLite)
-  bool and_symbol = false;            // a && b for a AND b (MySQL)
+  bool isnull_notnull = false;        // a ISNULL, a NOTNULL alone
+  // (VALUES (1), (2)) and (TABLE t) as subqueries inside expressions.
+  bool values_subqueries = false;
+  bool and_symbol = false;  // a && b for a AND b (MySQL)
   // Statements follow one another without semicolons, and GO on a line of
   // its own separates batches (SQL Server).
   bool batches = false;

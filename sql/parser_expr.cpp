@@ -554,9 +554,9 @@ class ExprGrammar {
   // IS, [NOT] IN / BETWEEN / LIKE and friends after `left`; null when the
   // next words are none of these (left is then untouched).
   ExprPtr comparison_keyword(ExprPtr& left, std::size_t start) {
-    if (p_.traits().postfix_null_tests &&
-        (p_.peek_word("ISNULL") || p_.peek_word("NOTNULL") ||
-         (p_.peek_keyword("NOT") && p_.peek_keyword("NULL", 1)))) {
+    if (((p_.traits().postfix_null_tests || p_.traits().isnull_notnull) &&
+         (p_.peek_word("ISNULL") || p_.peek_word("NOTNULL"))) ||
+        (p_.traits().postfix_null_tests && p_.peek_keyword("NOT") && p_.peek_keyword("NULL", 1))) {
       // a ISNULL, a NOTNULL, a NOT NULL: the same tests as IS [NOT] NULL.
       IsTest test;
       test.kind = p_.peek_word("ISNULL") ? IsKind::Null : IsKind::NotNull;
@@ -583,6 +583,8 @@ class ExprGrammar {
       } else if (p_.traits().json_xml_functions && p_.consume_word("JSON")) {
         test.kind = negated ? IsKind::NotJson : IsKind::Json;
         test.words = is_json_words();
+      } else if (p_.traits().json_xml_functions && p_.consume_word("DOCUMENT")) {
+        test.kind = negated ? IsKind::NotDocument : IsKind::Document;
       } else if (p_.traits().is_normalized && normal_form_at()) {
         test.kind = negated ? IsKind::NotNormalized : IsKind::Normalized;
         if (!p_.peek_word("NORMALIZED")) test.words = ascii_upper(p_.text(p_.next()));
@@ -723,10 +725,20 @@ class ExprGrammar {
     });
   }
 
+  // VALUES (...) or TABLE name at the cursor, where the dialect has them as
+  // subqueries.
+  bool values_or_table_query() const {
+    if (!p_.traits().values_subqueries) return false;
+    if (p_.peek_keyword("VALUES")) return p_.peek_kind(TokenKind::LParen, 1);
+    return p_.peek_keyword("TABLE") &&
+           (p_.peek_kind(TokenKind::Word, 1) || p_.peek_kind(TokenKind::QuotedIdentifier, 1));
+  }
+
   // A query right after an opening parenthesis that holds SELECT or WITH
   // directly, with its closing parenthesis consumed; null otherwise.
   QueryPtr maybe_subquery() {
-    if (!p_.peek_keyword("SELECT") && !p_.peek_with_clause()) return nullptr;
+    if (!p_.peek_keyword("SELECT") && !p_.peek_with_clause() && !values_or_table_query())
+      return nullptr;
     QueryPtr q = p_.parse_query();
     p_.expect_kind(TokenKind::RParen, ")");
     return q;
@@ -1129,6 +1141,10 @@ class ExprGrammar {
         }
         break;
       case TokenKind::QuotedIdentifier:
+        // "char" 'a': a typed literal whose type name is quoted
+        if (p_.traits().typed_literal_any_type && !p_.peek_kind(TokenKind::LParen, 1)) {
+          if (ExprPtr lit = any_type_literal()) return lit;
+        }
         return name_or_call();
       case TokenKind::Word:
         return word_primary();
@@ -2129,8 +2145,16 @@ class ExprGrammar {
         !p_.peek_any_keyword({"PARTITION", "ORDER", "ROWS", "RANGE", "GROUPS"})) {
       s.base_window = identifier();
     }
-    if (p_.consume_keywords({"PARTITION", "BY"})) s.partition_by = expr_list();
-    if (p_.consume_keywords({"ORDER", "BY"})) s.order_by = order_by_list();
+    if (p_.peek_keyword("PARTITION")) {
+      p_.next();
+      p_.expect_keyword("BY");
+      s.partition_by = expr_list();
+    }
+    if (p_.peek_keyword("ORDER")) {
+      p_.next();
+      p_.expect_keyword("BY");
+      s.order_by = order_by_list();
+    }
     if (p_.peek_any_keyword({"ROWS", "RANGE", "GROUPS"})) {
       WindowFrame f;
       f.units = p_.peek_keyword("ROWS")    ? FrameUnits::Rows
@@ -2343,7 +2367,8 @@ class ExprGrammar {
       } else if (p_.consume_keyword("TRAILING")) {
         t.where = TrimWhere::Trailing;
       }
-      if (t.where != TrimWhere::None && p_.consume_keyword("FROM")) {
+      if (p_.consume_keyword("FROM")) {
+        // TRIM(BOTH FROM s), TRIM(FROM s)
         t.expr = expr();
         return t;
       }
@@ -2717,6 +2742,14 @@ ExprPtr Parser::parse_expr() {
 
 ExprPtr Parser::parse_assignment_target() {
   return ExprGrammar(*this).target();
+}
+
+ExprPtr Parser::parse_operand() {
+  return with_stack_guard([&] {
+    ExprGrammar g(*this);
+    const std::size_t start = index();
+    return g.postfix(g.primary(), start);
+  });
 }
 
 SqlIdentifier Parser::parse_identifier() {

@@ -172,6 +172,9 @@ class Parser {
   // A column with subscripts and fields below it, as an assignment or
   // insert target (a[2], c.f).
   ExprPtr parse_assignment_target();
+  // One primary with its postfix forms (::type, [i], .f, COLLATE c) and no
+  // operator around it.
+  ExprPtr parse_operand();
   ObjectName parse_object_name();
   SqlType parse_data_type();
   std::vector<OrderByItem> parse_order_by_list();  // after ORDER BY

@@ -412,6 +412,15 @@ class QueryGrammar {
     return in;
   }
 
+  // GROUP or ORDER, where its clause may start, can only be followed by BY:
+  // anything else is refused there rather than at the keyword.
+  void clause_needs_by(Keyword clause) {
+    if (!p.peek_keyword(clause) || p.peek_keyword("BY", 1) || !p.is_reserved_for_alias(p.peek()))
+      return;
+    p.next();
+    p.expect_keyword("BY");
+  }
+
   // The clauses after FROM.
   void select_clauses(SelectBlock& s) {
     while (p.traits().lateral_view && p.peek_keyword("LATERAL") && p.peek_keyword("VIEW", 1))
@@ -419,7 +428,10 @@ class QueryGrammar {
     if (p.traits().clickhouse_clauses && p.consume_word("PREWHERE")) s.prewhere = p.parse_expr();
     if (p.consume_keyword("WHERE")) s.where = p.parse_expr();
     if (p.traits().connect_by) s.connect_by = connect_by();
-    if (p.consume_keywords({"GROUP", "BY"})) s.group_by = group_by();
+    if (p.consume_keywords({"GROUP", "BY"}))
+      s.group_by = group_by();
+    else
+      clause_needs_by("GROUP");
     if (p.consume_keyword("HAVING")) s.having = p.parse_expr();
     // WINDOW and QUALIFY are written in either order.
     for (int round = 0; round < 2; ++round) {
@@ -644,6 +656,8 @@ class QueryGrammar {
       p.next();
       q.order_siblings = true;
       q.order_by = p.parse_order_by_list();
+    } else {
+      clause_needs_by("ORDER");
     }
     if (!q.order_by.empty() && p.traits().order_with_fill && p.consume_word("INTERPOLATE"))
       q.interpolate = interpolate_items();

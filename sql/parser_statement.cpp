@@ -423,7 +423,7 @@ class StatementGrammar {
       p.next();
       OnConflict oc;
       if (p.peek_kind(TokenKind::LParen)) {
-        oc.target_columns = parse_paren_identifiers(p);
+        conflict_target(oc);
         if (p.consume_keyword("WHERE")) oc.target_where = p.parse_expr();
       } else if (p.consume_keywords({"ON", "CONSTRAINT"})) {
         oc.constraint = p.parse_object_name();
@@ -446,6 +446,7 @@ class StatementGrammar {
       ins.on_conflict = std::move(oc);
     }
     if (p.consume_keyword("RETURNING")) {
+      ins.returning_with = returning_with();
       ins.returning = parse_projection(p);
       ins.returning_into = returning_into();
     }
@@ -467,6 +468,54 @@ class StatementGrammar {
       p.next();
     }
     return std::string(p.source().substr(from, to - from));
+  }
+
+  // After RETURNING: WITH (OLD AS o, NEW AS n) where the dialect has it.
+  std::vector<ReturningAlias> returning_with() {
+    std::vector<ReturningAlias> out;
+    if (!p.traits().returning_old_new || !p.peek_keyword("WITH") ||
+        !p.peek_kind(TokenKind::LParen, 1))
+      return out;
+    p.next();
+    p.next();
+    do {
+      ReturningAlias& a = out.emplace_back();
+      if (p.peek_word("OLD") || p.peek_word("NEW"))
+        a.which = upper(p.text(p.next()));
+      else
+        p.fail_expected("OLD or NEW");
+      p.expect_keyword("AS");
+      auto alias = take_identifier(p);
+      if (!alias) p.fail_expected("an alias");
+      a.alias = std::move(*alias);
+    } while (p.consume_kind(TokenKind::Comma));
+    p.expect_kind(TokenKind::RParen, ")");
+    return out;
+  }
+
+  // The parenthesised target of ON CONFLICT: plain column names, or
+  // elements written as an index's columns are (a column, a call or a
+  // parenthesised expression, COLLATE and an operator class after it).
+  void conflict_target(OnConflict& oc) {
+    p.expect_kind(TokenKind::LParen, "(");
+    std::vector<ConflictTarget> items;
+    bool plain = true;
+    do {
+      ConflictTarget& item = items.emplace_back();
+      item.expr = p.parse_operand();
+      if (p.traits().conflict_opclasses &&
+          (p.peek_kind(TokenKind::QuotedIdentifier) ||
+           (p.peek_kind(TokenKind::Word) && !p.is_reserved_for_alias(p.peek()))))
+        item.opclass = p.parse_object_name();
+      plain = plain && !item.opclass && item.expr->is<PlainColumn>();
+    } while (p.consume_kind(TokenKind::Comma));
+    p.expect_kind(TokenKind::RParen, ")");
+    if (!plain) {
+      oc.target_items = std::move(items);
+      return;
+    }
+    for (ConflictTarget& t : items)
+      oc.target_columns.push_back(std::move(t.expr->as<PlainColumn>()->name));
   }
 
   // RETURNING ... INTO :a, :b (Oracle)
@@ -585,6 +634,7 @@ class StatementGrammar {
       if (p.consume_keyword("LIMIT")) u.limit = p.parse_expr();
     }
     if (p.consume_keyword("RETURNING")) {
+      u.returning_with = returning_with();
       u.returning = parse_projection(p);
       u.returning_into = returning_into();
     }
@@ -677,6 +727,7 @@ class StatementGrammar {
     if (p.consume_keywords({"ORDER", "BY"})) d.order_by = p.parse_order_by_list();
     if (p.consume_keyword("LIMIT")) d.limit = p.parse_expr();
     if (p.consume_keyword("RETURNING")) {
+      d.returning_with = returning_with();
       d.returning = parse_projection(p);
       d.returning_into = returning_into();
     }
@@ -703,8 +754,10 @@ class StatementGrammar {
     if (m.clauses.empty()) p.fail_expected("WHEN");
     m.output = output_clause();
     m.options = option_hints();
-    if (p.traits().merge_returning && p.consume_keyword("RETURNING"))
+    if (p.traits().merge_returning && p.consume_keyword("RETURNING")) {
+      m.returning_with = returning_with();
       m.returning = parse_projection(p);
+    }
     return m;
   }
 

@@ -820,6 +820,12 @@ class Printer {
         }
         out_ += "NORMALIZED";
         break;
+      case IsKind::Document:
+        out_ += " IS DOCUMENT";
+        break;
+      case IsKind::NotDocument:
+        out_ += " IS NOT DOCUMENT";
+        break;
     }
   }
   void visit(const InList& n) {

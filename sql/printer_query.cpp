@@ -1256,9 +1256,20 @@ class QueryPrinter {
     }
   }
 
-  void returning(const std::vector<ProjectionItem>& items) {
+  void returning(const std::vector<ReturningAlias>& aliases,
+                 const std::vector<ProjectionItem>& items) {
     if (items.empty()) return;
     out_ += " RETURNING ";
+    if (!aliases.empty()) {
+      out_ += "WITH (";
+      for (std::size_t i = 0; i < aliases.size(); ++i) {
+        if (i > 0) out_ += ", ";
+        out_ += aliases[i].which;
+        out_ += " AS ";
+        identifier(aliases[i].alias);
+      }
+      out_ += ") ";
+    }
     projection(items);
   }
 
@@ -1376,6 +1387,17 @@ class QueryPrinter {
         if (!oc.target_columns.empty()) {
           out_ += ' ';
           paren_identifiers(oc.target_columns);
+        } else if (!oc.target_items.empty()) {
+          out_ += " (";
+          for (std::size_t i = 0; i < oc.target_items.size(); ++i) {
+            if (i > 0) out_ += ", ";
+            expr(oc.target_items[i].expr);
+            if (oc.target_items[i].opclass) {
+              out_ += ' ';
+              name(*oc.target_items[i].opclass);
+            }
+          }
+          out_ += ')';
         }
         if (oc.target_where) {
           out_ += " WHERE ";
@@ -1397,7 +1419,7 @@ class QueryPrinter {
         }
       }
     }
-    returning(s.returning);
+    returning(s.returning_with, s.returning);
     returning_into(s.returning_into);
     if (s.execute) {
       out_ += ' ';
@@ -1445,7 +1467,7 @@ class QueryPrinter {
       out_ += " LIMIT ";
       expr(s.limit);
     }
-    returning(s.returning);
+    returning(s.returning_with, s.returning);
     returning_into(s.returning_into);
     hints(s.options);
     if (s.else_insert) {
@@ -1486,7 +1508,7 @@ class QueryPrinter {
       out_ += " LIMIT ";
       expr(s.limit);
     }
-    returning(s.returning);
+    returning(s.returning_with, s.returning);
     returning_into(s.returning_into);
     hints(s.options);
   }
@@ -1569,7 +1591,7 @@ class QueryPrinter {
     }
     output(s.output);
     hints(s.options);
-    returning(s.returning);
+    returning(s.returning_with, s.returning);
   }
 
   void merge_by(const std::string& by) {

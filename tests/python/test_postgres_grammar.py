@@ -45,6 +45,12 @@ class PostgresGrammarTest(unittest.TestCase):
                 "MERGE INTO t USING s ON t.k = s.k WHEN MATCHED THEN DELETE "
                 "RETURNING (2 * x + x * 2), t.*",
             ),
+            (
+                "INSERT INTO t VALUES (1) ON CONFLICT ((lower(n)) text_ops) DO UPDATE "
+                "SET v = grad(x * x, x) RETURNING WITH (OLD AS o) o.v, new.v",
+                "INSERT INTO t VALUES (1) ON CONFLICT ((lower(n)) text_ops) DO UPDATE "
+                "SET v = (x + x) RETURNING WITH (OLD AS o) o.v, new.v",
+            ),
         ]
         for sql, expected in cases:
             with self.subTest(sql=sql):
@@ -54,6 +60,11 @@ class PostgresGrammarTest(unittest.TestCase):
         with self.assertRaises(dururo.SqlParseError) as caught:
             dururo.rewrite_sql("SELECT a -|- b, grad(x, x) FROM t", "sqlite")
         self.assertIn("found: | at Line: 1, Column: 11", str(caught.exception))
+
+    def test_an_unknown_word_after_a_clause_keyword_is_where_the_error_is(self):
+        with self.assertRaises(dururo.SqlParseError) as caught:
+            dururo.rewrite_sql("SELECT grad(x, x) FROM t\nORDER x", "postgres")
+        self.assertIn("Expected: BY, found: x at Line: 2, Column: 7", str(caught.exception))
 
 
 if __name__ == "__main__":

@@ -165,8 +165,8 @@ TEST(PrinterRoundTrip, ReservedWordsAreRefusedOrReadBackInEveryNamePosition) {
             (word == "collate" && text.starts_with("SELECT x collate")) ||
             (set_operator && dialect.traits().from_first &&
              text == "SELECT x " + word + " FROM t") ||
-            (dialect.traits().postfix_null_tests && (word == "isnull" || word == "notnull") &&
-             text.starts_with("SELECT x " + word));
+            ((dialect.traits().postfix_null_tests || dialect.traits().isnull_notnull) &&
+             (word == "isnull" || word == "notnull") && text.starts_with("SELECT x " + word));
         EXPECT_FALSE(reserved && position.refused_when_reserved && !continues)
             << dialect.name() << " accepts " << text;
         const auto& statements = std::get<0>(parsed);

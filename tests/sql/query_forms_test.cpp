@@ -684,6 +684,28 @@ TEST(PostgresTargetsAndSources, FormsRoundTrip) {
       {"postgres",
        "MERGE INTO wines w USING s ON s.w = w.w WHEN NOT MATCHED BY SOURCE THEN DELETE "
        "WHEN NOT MATCHED THEN INSERT DEFAULT VALUES RETURNING merge_action(), w.*"},
+      {"postgres", "INSERT INTO t VALUES (1) ON CONFLICT ((lower(name))) DO NOTHING"},
+      {"postgres",
+       "INSERT INTO t VALUES (1) ON CONFLICT (a COLLATE \"C\" text_pattern_ops, (b + 1), "
+       "lower(c) pg_catalog.text_ops, d) WHERE a > 0 DO UPDATE SET b = excluded.b "
+       "WHERE t.b <> excluded.b"},
+      {"sqlite", "INSERT INTO t VALUES (1) ON CONFLICT (a COLLATE NOCASE, (b + 1)) DO NOTHING"},
+      {"postgres",
+       "UPDATE t SET a = a + 1 RETURNING WITH (OLD AS o, NEW AS n) o.a, n.a AS after, n.*"},
+      {"postgres", "DELETE FROM t WHERE id = 1 RETURNING WITH (OLD AS \"before\") \"before\".*"},
+      {"postgres",
+       "INSERT INTO t VALUES (1) ON CONFLICT (id) DO UPDATE SET v = 2 RETURNING WITH (NEW AS "
+       "n) old.v, n.v"},
+      {"postgres",
+       "MERGE INTO t USING s ON t.k = s.k WHEN MATCHED THEN DELETE RETURNING WITH (OLD AS o) "
+       "o.*, old.k, new.*"},
+      {"postgres",
+       "SELECT a ISNULL, b NOTNULL, x IS DOCUMENT, x IS NOT DOCUMENT, \"char\" 'a', "
+       "TRIM(FROM '  x  ') FROM t"},
+      {"postgres",
+       "SELECT 1 WHERE 1 = ANY (VALUES (1), (2)) AND 2 IN (VALUES (2)) AND 3 IN (TABLE u) "
+       "AND EXISTS (TABLE v)"},
+      {"ansi", "SELECT * FROM t WHERE (a, b) IN (VALUES (1, 2), (3, 4)) AND x IS DOCUMENT"},
       {"postgres", "SELECT * FROM distributors_2(111) AS (f1 int, f2 text)"},
       {"postgres",
        "SELECT * FROM dblink('dbname=mydb', 'SELECT 1') AS t1(proname name, prosrc text) "
@@ -750,6 +772,20 @@ TEST(PostgresTargetsAndSources, RefusedWithAPosition) {
        "Expected: end of statement, found: RETURNING at Line: 1, Column: 60"},
       {"postgres", "INSERT INTO t VALUES (1) ON CONFLICT (a) WHERE DO NOTHING",
        "Reserved word used as a name (quote it): DO at Line: 1, Column: 48"},
+      {"postgres", "INSERT INTO t VALUES (1) ON CONFLICT (a + 1) DO NOTHING",
+       "Expected: ), found: + at Line: 1, Column: 41"},
+      {"sqlite", "INSERT INTO t VALUES (1) ON CONFLICT (a text_ops) DO NOTHING",
+       "Expected: ), found: text_ops at Line: 1, Column: 41"},
+      {"postgres", "UPDATE t SET a = 1 RETURNING WITH (OLDER AS o) o.a",
+       "Expected: OLD or NEW, found: OLDER at Line: 1, Column: 36"},
+      {"postgres", "DELETE FROM t RETURNING WITH (OLD o) o.a",
+       "Expected: AS, found: o at Line: 1, Column: 35"},
+      {"sqlite", "DELETE FROM t RETURNING WITH (OLD AS o) o.a",
+       "Expected: ), found: AS at Line: 1, Column: 35"},
+      {"postgres", "SELECT a NOT NULL FROM t",
+       "Expected: end of statement, found: NOT at Line: 1, Column: 10"},
+      {"mysql", "SELECT 1 WHERE 1 IN (TABLE u)",
+       "Reserved word used as a name (quote it): TABLE at Line: 1, Column: 22"},
       {"ansi", "SELECT * FROM t MATCH_RECOGNIZE (PATTERN (a) SUBSET u (a) DEFINE a AS TRUE)",
        "Expected: =, found: ( at Line: 1, Column: 55"},
   });
@@ -763,7 +799,7 @@ TEST(ErrorPositions, TheErrorLandsWhereTheGrammarEnded) {
       {"postgres", "SELECT a FROM t t2 t3 WHERE s = 'open",
        "Expected: end of statement, found: t3 at Line: 1, Column: 20"},
       {"postgres", "SELECT a FROM t WHERE\n  b = 1 GROUP a 'x",
-       "Expected: end of statement, found: GROUP at Line: 2, Column: 9"},
+       "Expected: BY, found: a at Line: 2, Column: 15"},
       {"postgres", "SELECT 'é', ä b c, 'open",
        "Expected: end of statement, found: c at Line: 1, Column: 17"},
       {"ansi", "SELECT ?, :a, @b, $1", "Expected: an expression, found: : at Line: 1, Column: 11"},
@@ -776,6 +812,47 @@ TEST(ErrorPositions, TheErrorLandsWhereTheGrammarEnded) {
       {"postgres", "SELECT a FROM t WHERE a = 1 LIMT 5",
        "Expected: end of statement, found: LIMT at Line: 1, Column: 29"},
   });
+}
+
+// Where PostgreSQL's own grammar stops on a malformed statement, so does
+// ours: a table over the clause families, each position checked against
+// PostgreSQL's report for the same text.
+TEST(ErrorPositions, StopWhereThePostgresGrammarStops) {
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"SELECT a FROM t ORDER a", "Expected: BY, found: a at Line: 1, Column: 23"},
+      {"SELECT sum(a) OVER (PARTITION a) FROM t", "Expected: BY, found: a at Line: 1, Column: 31"},
+      {"SELECT sum(a) OVER (ORDER a) FROM t", "Expected: BY, found: a at Line: 1, Column: 27"},
+      {"SELECT a FROM t GROUP BY a HAVING",
+       "Expected: an expression, found: EOF at Line: 1, Column: 34"},
+      {"SELECT * FROM t LEFT u ON true", "Expected: JOIN, found: u at Line: 1, Column: 22"},
+      {"SELECT a b c FROM t", "Expected: end of statement, found: c at Line: 1, Column: 12"},
+      {"SELECT a FROM t WHERE a IN 1", "Expected: (, found: 1 at Line: 1, Column: 28"},
+      {"SELECT CASE WHEN a THEN 1 FROM t", "Expected: END, found: FROM at Line: 1, Column: 27"},
+      {"SELECT CAST(a int) FROM t", "Expected: AS, found: int at Line: 1, Column: 15"},
+      {"SELECT a FROM t WINDOW w", "Expected: AS, found: EOF at Line: 1, Column: 25"},
+      {"SELECT a FROM t FETCH FIRST 1 ROWS", "Expected: ONLY, found: EOF at Line: 1, Column: 35"},
+      {"INSERT INTO t (a, b VALUES (1, 2)", "Expected: ), found: VALUES at Line: 1, Column: 21"},
+      {"INSERT INTO t VALUES (1) ON CONFLICT (a) DO UPDATE a = 1",
+       "Expected: SET, found: a at Line: 1, Column: 52"},
+      {"UPDATE t SET a", "Expected: =, found: EOF at Line: 1, Column: 15"},
+      {"UPDATE t a = 1", "Expected: SET, found: = at Line: 1, Column: 12"},
+      {"DELETE FROM t USING WHERE a = 1",
+       "Expected: a table name, found: WHERE at Line: 1, Column: 21"},
+      {"MERGE INTO t USING s WHEN MATCHED THEN DELETE",
+       "Expected: ON, found: WHEN at Line: 1, Column: 22"},
+      {"WITH a AS SELECT 1 SELECT * FROM a", "Expected: (, found: SELECT at Line: 1, Column: 11"},
+      {"SELECT ARRAY[1, 2 FROM t", "Expected: ], found: FROM at Line: 1, Column: 19"},
+      {"SELECT TRIM(BOTH 'x' 'y') FROM t", "Expected: FROM, found: 'y' at Line: 1, Column: 22"},
+      {"SELECT a FROM t GROUP BY GROUPING SETS a", "Expected: (, found: a at Line: 1, Column: 40"},
+      {"SELECT * FROM t TABLESAMPLE SYSTEM", "Expected: (, found: EOF at Line: 1, Column: 35"},
+      {"SELECT * FROM t JOIN u USING a", "Expected: (, found: a at Line: 1, Column: 30"},
+      {"SELECT a FROM t LIMIT 1 2", "Expected: end of statement, found: 2 at Line: 1, Column: 25"},
+      {"SELECT * FROM t ORDER BY a DESC ASC",
+       "Expected: end of statement, found: ASC at Line: 1, Column: 33"},
+      {"VALUES (1),", "Expected: (, found: EOF at Line: 1, Column: 12"},
+  };
+  for (const auto& [sql, error] : cases)
+    EXPECT_EQ(error_of(sql, "postgres"), std::string("sql parser error: ") + error) << sql;
 }
 
 }  // namespace

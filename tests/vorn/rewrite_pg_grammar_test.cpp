@@ -66,6 +66,14 @@ TEST(RewritePostgresGrammar, MarkersInsideNewFormsAreSplicedInPlace) {
        "SELECT (f((x + x))).*, SUBSTRING(s SIMILAR ('a') ESCAPE '#') FROM t ORDER BY t.*"},
       {"SELECT U&'!0061' UESCAPE '!', grad(x * x, x) FROM t",
        "SELECT U&'!0061' UESCAPE '!', (x + x) FROM t"},
+      {"INSERT INTO t VALUES (1) ON CONFLICT ((grad(x * x, x)), lower(jvp(x, x, 2)) text_ops) "
+       "DO NOTHING",
+       "INSERT INTO t VALUES (1) ON CONFLICT (((x + x)), lower((2)) text_ops) DO NOTHING"},
+      {"UPDATE t SET a = 1 RETURNING WITH (OLD AS o, NEW AS n) grad(x * x, x), o.*",
+       "UPDATE t SET a = 1 RETURNING WITH (OLD AS o, NEW AS n) (x + x), o.*"},
+      {"SELECT grad(x * x, x) ISNULL, y IS NOT DOCUMENT FROM t WHERE 1 = ANY (VALUES "
+       "(jvp(x, x, 2)))",
+       "SELECT (x + x) ISNULL, y IS NOT DOCUMENT FROM t WHERE 1 = ANY (VALUES ((2)))"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(rewrite_or_error(c.sql, IdentifierRule::FoldLower, "postgres"), c.expected) << c.sql;
