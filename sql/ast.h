@@ -139,8 +139,9 @@ enum class InfixOperator : std::uint8_t {
   QuestionAnd,
   QuestionPipe,  // ? ?& ?|
   Overlaps,
-  Assign,  // @v := expr (MySQL user variables)
-  Power,   // ** (Teradata, DuckDB)
+  Assign,    // @v := expr (MySQL user variables)
+  Power,     // ** (Teradata, DuckDB)
+  MemberOf,  // x MEMBER OF (json_array) (MySQL)
 };
 
 enum class UnaryOperator : std::uint8_t {
@@ -825,6 +826,14 @@ struct StarReference {
   DURURO_PARTS(expr, qualifier)
 };
 
+// NEXT VALUE FOR sequence [OVER (ORDER BY ...)] (SQL Server). The sequence is
+// a name, never a column.
+struct NextValueFor {
+  std::vector<SqlIdentifier> sequence;
+  std::optional<WindowType> over;
+  DURURO_PARTS(sequence, over)
+};
+
 // ---------------------------------------------------------------- the node
 
 // A large node kept out of line, so that an expression node stays small. It
@@ -858,7 +867,7 @@ inline constexpr bool kBoxedNode =
     std::is_same_v<T, TypedLiteral> || std::is_same_v<T, ArrayExpression> ||
     std::is_same_v<T, StructLiteral> || std::is_same_v<T, IntervalLiteral> ||
     std::is_same_v<T, FieldAccess> || std::is_same_v<T, CustomOperation> ||
-    std::is_same_v<T, TransformedColumns>;
+    std::is_same_v<T, TransformedColumns> || std::is_same_v<T, NextValueFor>;
 
 // How a node type is held in the expression variant.
 template <class T>
@@ -873,7 +882,7 @@ using ExpressionNode = std::variant<
     TupleExpression, NodeSlot<ArrayExpression>, SubscriptExpression, NodeSlot<FieldAccess>,
     NodeSlot<StructLiteral>, MapLiteral, LambdaExpression, NodeSlot<CustomOperation>, ColonField,
     OuterJoinMark, ListComprehension, MatchAgainst, PositionalColumn, NodeSlot<TransformedColumns>,
-    TernaryExpression, AttributedExpression, StarReference>;
+    TernaryExpression, AttributedExpression, StarReference, NodeSlot<NextValueFor>>;
 
 struct SqlExpression {
   ExpressionNode node;
@@ -1048,11 +1057,24 @@ struct TableSample {
 };
 
 // FOR SYSTEM_TIME AS OF expr, AT (TIMESTAMP => ...), ... kept as keyword text
-// plus one expression.
+// plus one expression; a range has a second bound after `separator`: FOR
+// SYSTEM_TIME BETWEEN a AND b / FROM a TO b / CONTAINED IN (a, b) and
+// VERSIONS BETWEEN SCN a AND b. FOR SYSTEM_TIME ALL has no value.
 struct TimeTravel {
   std::string words;
   ExprPtr value;
-  DURURO_PARTS(words, value)
+  std::string separator;  // "AND", "TO" or "," (CONTAINED IN (a, b)); "" for one value
+  ExprPtr end;
+  DURURO_PARTS(words, value, separator, end)
+};
+
+// One column of OPENJSON's WITH clause: name type ['path'] [AS JSON].
+struct OpenJsonColumn {
+  SqlIdentifier name;
+  SqlType type;
+  ExprPtr path;
+  bool as_json = false;
+  DURURO_PARTS(name, type, path, as_json)
 };
 
 // A table, or a table-valued function call `name(args)` (`args` present). The
@@ -1073,8 +1095,10 @@ struct TableName {
   std::optional<TableSample> sample;
   bool final_modifier = false;            // FINAL after the table (ClickHouse)
   std::optional<SqlIdentifier> at_index;  // FROM t.arr AS e AT i (PartiQL, Redshift)
+  // OPENJSON(...) WITH (name type 'path', ...) (SQL Server)
+  std::optional<std::vector<OpenJsonColumn>> json_schema;
   DURURO_PARTS(lateral, only, only_parenthesized, name, descendants, args, with_ordinality,
-               time_travel, alias, hints, sample, final_modifier, at_index)
+               json_schema, time_travel, alias, hints, sample, final_modifier, at_index)
 };
 
 struct DerivedTable {
@@ -1448,7 +1472,8 @@ struct ValuesList {
   std::vector<std::vector<ExprPtr>> rows;
   std::optional<TableAlias> alias;  // VALUES (...) AS t(a, b) as a query (Spark)
   bool bare_rows = false;           // VALUES 1, 2, 3: one value a row, no parentheses
-  DURURO_PARTS(row_keyword, rows, alias, bare_rows)
+  bool value_keyword = false;       // INSERT ... VALUE (...) (MySQL)
+  DURURO_PARTS(row_keyword, rows, alias, bare_rows, value_keyword)
 };
 
 // DuckDB's PIVOT and UNPIVOT written as queries:
@@ -1828,7 +1853,12 @@ struct MergeClause {
   // POSITION ("" when absent)
   std::string by;
   std::string overriding;  // INSERT ... OVERRIDING SYSTEM VALUE: "SYSTEM" / "USER"
-  DURURO_PARTS(match, condition, action, assignments, columns, values, by, overriding)
+  // Oracle: UPDATE SET ... [WHERE cond] [DELETE WHERE cond], INSERT ... VALUES
+  // (...) [WHERE cond]
+  ExprPtr where;
+  ExprPtr delete_where;
+  DURURO_PARTS(match, condition, action, assignments, columns, values, by, overriding, where,
+               delete_where)
 };
 
 struct MergeStatement {
@@ -1842,7 +1872,9 @@ struct MergeStatement {
   std::vector<OutputClause> output;  // OUTPUT ... INTO t, then OUTPUT ... to the caller
   std::vector<std::string> options;  // OPTION (...) query hints (SQL Server)
   std::vector<ProjectionItem> returning;
-  DURURO_PARTS(with, into, target, source, on, using_columns, clauses, output, options, returning)
+  bool remove_duplicates = false;  // MERGE ... ON ... REMOVE DUPLICATES (Redshift)
+  DURURO_PARTS(with, into, target, source, on, using_columns, clauses, remove_duplicates, output,
+               options, returning)
 };
 
 struct CreateTableAs {

@@ -451,8 +451,10 @@ class QueryPrinter {
           out_ += " DEFAULT ";
           expr(e.cycle->default_value);
         }
-        out_ += " USING ";
-        identifier(e.cycle->using_);
+        if (!e.cycle->using_.text.empty() || e.cycle->using_.quote != QuoteMark::None) {
+          out_ += " USING ";
+          identifier(e.cycle->using_);
+        }
       }
     }
     out_ += ' ';
@@ -510,7 +512,7 @@ class QueryPrinter {
   }
 
   void body_node(const ValuesList& v) {
-    out_ += "VALUES ";
+    out_ += v.value_keyword ? "VALUE " : "VALUES ";
     for (std::size_t i = 0; i < v.rows.size(); ++i) {
       if (i) out_ += ", ";
       if (v.bare_rows) {
@@ -939,6 +941,22 @@ class QueryPrinter {
     if (t.descendants) out_ += " *";
     if (t.args) append_call_arguments(out_, *t.args, options_);
     if (t.with_ordinality) out_ += " WITH ORDINALITY";
+    if (t.json_schema) {
+      out_ += " WITH (";
+      for (std::size_t i = 0; i < t.json_schema->size(); ++i) {
+        const OpenJsonColumn& c = (*t.json_schema)[i];
+        if (i) out_ += ", ";
+        identifier(c.name);
+        out_ += ' ';
+        append_type(out_, c.type);
+        if (c.path) {
+          out_ += ' ';
+          expr(c.path);
+        }
+        if (c.as_json) out_ += " AS JSON";
+      }
+      out_ += ')';
+    }
     if (t.time_travel) {
       const TimeTravel& tt = *t.time_travel;
       out_ += ' ';
@@ -947,7 +965,20 @@ class QueryPrinter {
         out_ += " => ";
         expr(tt.value);
         out_ += ')';
-      } else {
+      } else if (tt.separator == ",") {
+        out_ += " (";
+        expr(tt.value);
+        out_ += ", ";
+        expr(tt.end);
+        out_ += ')';
+      } else if (!tt.separator.empty()) {
+        out_ += ' ';
+        expr(tt.value);
+        out_ += ' ';
+        out_ += tt.separator;
+        out_ += ' ';
+        expr(tt.end);
+      } else if (tt.value) {
         out_ += ' ';
         expr(tt.value);
       }
@@ -1521,6 +1552,14 @@ class QueryPrinter {
           }
           out_ += "UPDATE SET ";
           assignments(c.assignments);
+          if (c.where) {
+            out_ += " WHERE ";
+            expr(c.where);
+          }
+          if (c.delete_where) {
+            out_ += " DELETE WHERE ";
+            expr(c.delete_where);
+          }
           break;
         case MergeActionKind::Delete:
           out_ += "DELETE";
@@ -1543,6 +1582,10 @@ class QueryPrinter {
           out_ += " VALUES (";
           exprs(c.values);
           out_ += ')';
+          if (c.where) {
+            out_ += " WHERE ";
+            expr(c.where);
+          }
           break;
         case MergeActionKind::InsertRow:
           out_ += "INSERT ROW";
@@ -1567,6 +1610,7 @@ class QueryPrinter {
           break;
       }
     }
+    if (s.remove_duplicates) out_ += " REMOVE DUPLICATES";
     output(s.output);
     hints(s.options);
     returning(s.returning);

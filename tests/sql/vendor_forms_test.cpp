@@ -152,5 +152,91 @@ TEST(VendorForms, RefusedWithAPosition) {
   });
 }
 
+// ---------------------------------------------------------------- JSON, sequences, history
+
+TEST(VendorQueries, RoundTrip) {
+  expect_round_trips({
+      // MySQL
+      {"mysql", "SELECT * FROM customers WHERE 3 MEMBER OF (custinfo->'$.zipcode')"},
+      {"mysql", "SELECT 17 MEMBER OF ('[23, \"abc\", 17, \"ab\", 10]') AND a = 1"},
+      {"mysql",
+       "SELECT * FROM JSON_TABLE('[{\"a\":1}]', '$[*]' COLUMNS (rowid FOR ORDINALITY, a INT PATH "
+       "'$.a' DEFAULT '0' ON EMPTY ERROR ON ERROR, b JSON PATH '$.b', c INT EXISTS PATH '$.c', "
+       "NESTED PATH '$.d[*]' COLUMNS (d INT PATH '$'))) AS jt"},
+      {"mysql", "SELECT JSON_VALUE(j, '$.a' RETURNING DECIMAL(4,2) DEFAULT 0 ON EMPTY) FROM t"},
+      {"mysql", "SELECT SQL_NO_CACHE DISTINCT a FROM t"},
+      {"mysql", "INSERT HIGH_PRIORITY IGNORE INTO t VALUE (1), (2)"},
+      {"mysql", "INSERT INTO t (a, b) VALUE (1, 2) AS new ON DUPLICATE KEY UPDATE b = new.b"},
+      // SQL Server
+      {"mssql",
+       "SELECT * FROM OPENJSON(@json, N'lax $.someObject.someArray') WITH (k1 int, k2 "
+       "varchar(100), col3 varchar(6) N'$.k3', col5 nvarchar(MAX) N'lax $.k4' AS JSON, "
+       "array_element nvarchar(MAX) N'$' AS JSON) AS j"},
+      {"mssql", "SELECT t.id, s.value FROM t CROSS APPLY OPENJSON(t.doc) WITH (value INT '$.v') s"},
+      {"mssql",
+       "SELECT NEXT VALUE FOR Test.CountBy1 OVER (ORDER BY LastName) AS ListNumber, FirstName "
+       "FROM Person.Person"},
+      {"mssql",
+       "INSERT Test.TestTable (CounterColumn, Name) VALUES (NEXT VALUE FOR Test.CountBy1, "
+       "'Syed')"},
+      {"mssql", "SELECT * FROM OPENROWSET(BULK N'C:\\Text1.txt', SINGLE_NCLOB) AS Document"},
+      {"mssql", "SELECT * FROM OPENROWSET(BULK 'data.csv', FORMATFILE = 'f.fmt') AS r"},
+      {"mssql", "SELECT * FROM Employee FOR SYSTEM_TIME BETWEEN '2021-01-01' AND '2022-01-01' e"},
+      {"mssql", "SELECT * FROM Employee FOR SYSTEM_TIME FROM @a TO @b WHERE EmployeeID = 1000"},
+      {"mssql",
+       "SELECT * FROM Employee FOR SYSTEM_TIME CONTAINED IN ('2021-01-01', '2022-01-01') AS e"},
+      {"mssql", "SELECT * FROM Employee FOR SYSTEM_TIME ALL AS e"},
+      {"mssql", "SELECT * FROM Employee FOR SYSTEM_TIME AS OF '2021-01-01' AS e"},
+      {"mssql", "SELECT JSON_OBJECT('name': 'x', 'type': 1), JSON_ARRAY(1, 2)"},
+      {"mssql", "SELECT d.a FROM db..t AS d JOIN tempdb..#t ON 1 = 1 JOIN srv.db..u ON 1 = 1"},
+      // Oracle
+      {"oracle",
+       "MERGE INTO bonuses D USING (SELECT employee_id, salary FROM employees) S ON "
+       "(D.employee_id = S.employee_id) WHEN MATCHED THEN UPDATE SET D.bonus = D.bonus + "
+       "S.salary * .01 DELETE WHERE (S.salary > 8000) WHEN NOT MATCHED THEN INSERT (D.employee_id, "
+       "D.bonus) VALUES (S.employee_id, S.salary * .01) WHERE (S.salary <= 8000)"},
+      {"oracle",
+       "MERGE INTO t USING s ON (t.k = s.k) WHEN MATCHED THEN UPDATE SET t.v = s.v WHERE t.v = 0"},
+      {"oracle",
+       "SELECT versions_starttime, salary FROM employees VERSIONS BETWEEN TIMESTAMP "
+       "SYSTIMESTAMP - INTERVAL '10' MINUTE AND SYSTIMESTAMP e WHERE last_name = 'Chung'"},
+      {"oracle", "SELECT * FROM employees VERSIONS BETWEEN SCN MINVALUE AND MAXVALUE"},
+      {"oracle",
+       "SELECT jt.* FROM j_purchaseorder, JSON_TABLE(po_document, '$.LineItems[*]' COLUMNS (n "
+       "NUMBER PATH '$.ItemNumber', NESTED PATH '$.Part' COLUMNS (d VARCHAR2(40) PATH "
+       "'$.Description'))) jt"},
+      {"oracle", "SELECT JSON_VALUE(j, '$.a' RETURNING NUMBER DEFAULT 0 ON ERROR) FROM t"},
+      {"oracle", "SELECT JSON_OBJECT('a' VALUE 1, KEY 'b' VALUE 2) FROM dual"},
+      {"oracle", "SELECT last_name FROM employees@remote, departments@hq.example.com d"},
+      {"oracle",
+       "WITH t (a) AS (SELECT 1 FROM dual UNION ALL SELECT a + 1 FROM t WHERE a < 5) SEARCH "
+       "DEPTH FIRST BY a SET ord SELECT * FROM t"},
+      // Redshift
+      {"redshift", "MERGE INTO target USING source ON target.id = source.id REMOVE DUPLICATES"},
+  });
+}
+
+TEST(VendorQueries, RefusedWithAPosition) {
+  expect_refused({
+      // Forms of one dialect in a dialect that lacks them.
+      {"postgres", "SELECT 3 MEMBER OF (j)", "MEMBER_PG"},
+      {"mysql", "SELECT NEXT VALUE FOR s", "NEXT_MYSQL"},
+      {"postgres", "SELECT * FROM OPENJSON(j) WITH (a int '$.a')", "OPENJSON_PG"},
+      {"oracle", "SELECT * FROM t FOR SYSTEM_TIME ALL", "SYSTEMTIME_ORACLE"},
+      {"mssql", "SELECT * FROM t VERSIONS BETWEEN SCN 1 AND 2", "VERSIONS_MSSQL"},
+      {"postgres", "MERGE INTO t USING s ON t.k = s.k REMOVE DUPLICATES", "REMOVE_PG"},
+      {"postgres",
+       "MERGE INTO t USING s ON t.k = s.k WHEN MATCHED THEN UPDATE SET v = 1 DELETE WHERE v = 2",
+       "DELETEWHERE_PG"},
+      {"postgres", "INSERT INTO t VALUE (1)", "VALUE_PG"},
+      {"postgres", "SELECT * FROM db..t", "DOTDOT_PG"},
+      // Malformed forms.
+      {"mssql", "SELECT * FROM t FOR SYSTEM_TIME SOON", "SOON"},
+      {"mssql", "SELECT * FROM t FOR SYSTEM_TIME CONTAINED IN ('a')", "CONTAINED"},
+      {"oracle", "SELECT * FROM t VERSIONS BETWEEN 1 AND 2", "VERSIONS_NOSCN"},
+      {"mssql", "SELECT * FROM OPENJSON(@j) WITH (a)", "OPENJSON_NOTYPE"},
+  });
+}
+
 }  // namespace
 }  // namespace dururo::sql
