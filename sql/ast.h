@@ -402,6 +402,7 @@ enum class ArgumentClauseKind : std::uint8_t {
   HavingMax,     // HAVING MAX expr
   HavingMin,     // HAVING MIN expr
   OnOverflow,    // ON OVERFLOW ERROR / TRUNCATE ... (text in `words`)
+  PartitionBy,   // PARTITION BY items (Oracle's APPROX_RANK)
   // The standard's JSON and XML functions:
   Passing,    // PASSING [words] items (each item's extras hold BY ... and AS name)
   Returning,  // RETURNING type [words]
@@ -1097,8 +1098,10 @@ struct TableName {
   std::optional<SqlIdentifier> at_index;  // FROM t.arr AS e AT i (PartiQL, Redshift)
   // OPENJSON(...) WITH (name type 'path', ...) (SQL Server)
   std::optional<std::vector<OpenJsonColumn>> json_schema;
+  bool alias_after_hints = false;  // MERGE t WITH (HOLDLOCK) AS x (SQL Server)
   DURURO_PARTS(lateral, only, only_parenthesized, name, descendants, args, with_ordinality,
-               json_schema, time_travel, alias, hints, sample, final_modifier, at_index)
+               json_schema, time_travel, alias, hints, alias_after_hints, sample, final_modifier,
+               at_index)
 };
 
 struct DerivedTable {
@@ -1368,11 +1371,21 @@ struct TopClause {
 
 // SELECT ... INTO: a new table (INTO [TEMP|TEMPORARY|UNLOGGED] [TABLE] t)
 // or variables (INTO @a, @b).
+// One option of INTO OUTFILE: CHARACTER SET cs, FIELDS, TERMINATED BY ',',
+// OPTIONALLY ENCLOSED BY '"', LINES, STARTING BY 'x', ... (`value` null for
+// FIELDS, COLUMNS and LINES).
+struct ExportOption {
+  std::string words;
+  ExprPtr value;
+  DURURO_PARTS(words, value)
+};
+
 struct SelectInto {
   std::string words;  // "INTO", "INTO TEMP", "INTO TEMPORARY TABLE", ...
   ObjectName table;
-  std::vector<ExprPtr> variables;  // or the file name of INTO OUTFILE / DUMPFILE
-  DURURO_PARTS(words, table, variables)
+  std::vector<ExprPtr> variables;     // or the file name of INTO OUTFILE / DUMPFILE
+  std::vector<ExportOption> options;  // INTO OUTFILE 'f' FIELDS TERMINATED BY ',' ... (MySQL)
+  DURURO_PARTS(words, table, variables, options)
 };
 
 // A hierarchical query (Oracle, Snowflake): START WITH cond CONNECT BY
@@ -1758,6 +1771,7 @@ struct InsertStatement {
   std::vector<ExprPtr> column_targets;
   bool empty_columns = false;      // INSERT INTO t () VALUES () (MySQL)
   std::vector<ExprPtr> partition;  // PARTITION (...)
+  std::vector<std::string> hints;  // WITH (TABLOCK) after the table (SQL Server)
   std::string by;                  // BY NAME / BY POSITION (DuckDB), "" when absent
   // ClickHouse: INSERT INTO FUNCTION f(args) (the table is the function's
   // name), SETTINGS k = v before the data, FORMAT name followed by the data
@@ -1781,10 +1795,10 @@ struct InsertStatement {
   StmtPtr execute;
   bool by_name = false;   // INSERT INTO t BY NAME SELECT ... (Spark, Databricks)
   ExprPtr replace_where;  // INSERT INTO t REPLACE WHERE cond SELECT ... (Spark, Databricks)
-  DURURO_PARTS(with, verb, top, table, function_args, alias, columns, column_targets, empty_columns,
-               partition, by, settings, format, format_data, branches, output, overriding, source,
-               default_values, set, on_conflict, returning, returning_into, execute, by_name,
-               replace_where)
+  DURURO_PARTS(with, verb, top, table, hints, function_args, alias, columns, column_targets,
+               empty_columns, partition, by, settings, format, format_data, branches, output,
+               overriding, source, default_values, set, on_conflict, returning, returning_into,
+               execute, by_name, replace_where)
 };
 
 struct UpdateStatement {

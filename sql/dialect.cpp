@@ -502,6 +502,8 @@ constexpr DialectTraits oracle() {
   t.at_in_identifiers = true;  // t@dblink
   t.merge_where = true;
   t.cycle_without_using = true;
+  t.treat_as = true;
+  t.partition_by_arguments = true;
   t.reserved_words = kOracleReserved;
   t.statements = StatementFamily::Oracle;
   return t;
@@ -756,6 +758,7 @@ constexpr DialectTraits mssql() {
   t.openjson_with = true;
   t.system_time_ranges = true;
   t.omitted_name_parts = true;
+  t.parse_culture = true;
   return t;
 }
 

@@ -291,6 +291,9 @@ struct DialectTraits {
   bool omitted_name_parts = false;       // db..t, srv.db..t: a part left out (SQL Server)
   // CYCLE c SET mark TO 'Y' DEFAULT 'N' without USING path (Oracle)
   bool cycle_without_using = false;
+  bool treat_as = false;                // TREAT(expr AS type) (Oracle)
+  bool partition_by_arguments = false;  // APPROX_RANK(PARTITION BY a ORDER BY b) (Oracle)
+  bool parse_culture = false;  // PARSE / TRY_PARSE(expr AS type [USING culture]) (SQL Server)
 
   // ---- reserved words ----
   // Words the dialect's grammar reserves (upper case): never a bare column,

@@ -1890,7 +1890,9 @@ class ExprGrammar {
            p_.peek_keyword("SEPARATOR") ||
            (p_.peek_any_keyword({"IGNORE", "RESPECT"}) && p_.peek_keyword("NULLS", 1)) ||
            (p_.peek_keyword("HAVING") && p_.peek_any_keyword({"MAX", "MIN"}, 1)) ||
-           (p_.peek_keyword("ON") && p_.peek_keyword("OVERFLOW", 1));
+           (p_.peek_keyword("ON") && p_.peek_keyword("OVERFLOW", 1)) ||
+           (p_.traits().partition_by_arguments && p_.peek_keyword("PARTITION") &&
+            p_.peek_keyword("BY", 1));
   }
 
   ArgumentClause argument_clause() {
@@ -1901,6 +1903,13 @@ class ExprGrammar {
     } else if (p_.consume_keyword("LIMIT")) {
       c.kind = ArgumentClauseKind::Limit;
       c.value = expr();
+    } else if (p_.traits().partition_by_arguments && p_.consume_keywords({"PARTITION", "BY"})) {
+      c.kind = ArgumentClauseKind::PartitionBy;
+      do {
+        CallArgument item;
+        item.expr = expr();
+        c.items.push_back(std::move(item));
+      } while (p_.consume_kind(TokenKind::Comma));
     } else if (p_.consume_keyword("SEPARATOR")) {
       c.kind = ArgumentClauseKind::Separator;
       c.value = prefix();

@@ -398,6 +398,7 @@ class QueryGrammar {
         in.words += " " + upper(p.text(p.next()));
         if (!p.peek_kind(TokenKind::String)) p.fail_expected("a file name");
         in.variables.push_back(p.parse_expr());
+        if (t.select_into_variables && in.words == "INTO OUTFILE") in.options = export_options();
       } else {
         in.variables = parse_expr_list(p);
       }
@@ -413,6 +414,45 @@ class QueryGrammar {
     if (is_clause_word(p, 0)) p.fail_expected("a table name");
     in.table = p.parse_object_name();
     return in;
+  }
+
+  // [CHARACTER SET cs] [FIELDS | COLUMNS [TERMINATED BY 's'] [[OPTIONALLY]
+  // ENCLOSED BY 'c'] [ESCAPED BY 'c']] [LINES [STARTING BY 's'] [TERMINATED
+  // BY 's']] after INTO OUTFILE 'file'
+  std::vector<ExportOption> export_options() {
+    static constexpr std::string_view kValued[] = {"TERMINATED", "ENCLOSED", "ESCAPED", "STARTING"};
+    std::vector<ExportOption> out;
+    for (;;) {
+      ExportOption o;
+      if (p.peek_word("CHARACTER") && p.peek_keyword("SET", 1)) {
+        p.next();
+        p.next();
+        o.words = "CHARACTER SET";
+        const std::size_t at = p.index();
+        if (p.peek_kind(TokenKind::String)) {
+          o.value = p.parse_expr();
+        } else if (auto name = take_identifier(p)) {
+          o.value = make_expr(PlainColumn{std::move(*name)}, p.span_from(at));
+        } else {
+          p.fail_expected("a character set");
+        }
+      } else if (p.peek_word("FIELDS") || p.peek_word("COLUMNS") || p.peek_word("LINES")) {
+        o.words = upper(p.text(p.next()));
+      } else {
+        const bool optionally = p.peek_word("OPTIONALLY") && p.peek_word("ENCLOSED", 1);
+        const std::size_t w = optionally ? 1 : 0;
+        bool valued = false;
+        for (std::string_view word : kValued) valued = valued || p.peek_word(word, w);
+        if (!valued || !p.peek_keyword("BY", w + 1)) break;
+        if (optionally) o.words = upper(p.text(p.next())) + " ";
+        o.words += upper(p.text(p.next())) + " BY";
+        p.next();  // BY
+        if (!p.peek_kind(TokenKind::String)) p.fail_expected("a string");
+        o.value = p.parse_expr();
+      }
+      out.push_back(std::move(o));
+    }
+    return out;
   }
 
   // The clauses after FROM.
@@ -1340,8 +1380,9 @@ class QueryGrammar {
       if (p.traits().function_table_forms)
         t.with_ordinality = p.consume_keywords({"WITH", "ORDINALITY"});
       if (p.traits().openjson_with && t.name.parts_.size() == 1 &&
-          ascii_iequals(t.name.parts_[0].text, "OPENJSON") && p.peek_keyword("WITH") &&
-          p.peek_kind(TokenKind::LParen, 1))
+          (ascii_iequals(t.name.parts_[0].text, "OPENJSON") ||
+           ascii_iequals(t.name.parts_[0].text, "OPENXML")) &&
+          p.peek_keyword("WITH") && p.peek_kind(TokenKind::LParen, 1))
         t.json_schema = openjson_columns();
     } else if (lateral) {
       p.fail_expected("a subquery or a table function after LATERAL");
@@ -1360,6 +1401,11 @@ class QueryGrammar {
     }
     if (p.traits().final_modifier) t.final_modifier = p.consume_keyword("FINAL");
     hints(t.hints);
+    if (!t.alias && !t.hints.empty() && p.traits().dml_output && p.peek_keyword("AS")) {
+      // MERGE t WITH (HOLDLOCK) AS x: the alias after the hints
+      t.alias = parse_table_alias(p);
+      t.alias_after_hints = t.alias.has_value();
+    }
     if (!t.sample && (p.peek_keyword("TABLESAMPLE") || peek_sample_keyword())) {
       t.sample = table_sample();
     } else if (!t.sample && p.traits().clickhouse_clauses && p.consume_word("SAMPLE")) {
@@ -1374,7 +1420,8 @@ class QueryGrammar {
     return t;
   }
 
-  // WITH (name type ['path'] [AS JSON], ...) after OPENJSON(...)
+  // WITH (name type ['path'] [AS JSON], ...) after OPENJSON(...), and
+  // WITH (name type ['pattern'], ...) after OPENXML(...)
   std::vector<OpenJsonColumn> openjson_columns() {
     p.next();  // WITH
     p.next();  // (

@@ -344,6 +344,11 @@ class StatementGrammar {
     } else {
       ins.verb = std::move(verb);
       ins.table = p.parse_object_name();
+      if (p.traits().dml_output && p.peek_keyword("WITH") && p.peek_kind(TokenKind::LParen, 1)) {
+        // INSERT INTO t WITH (TABLOCK): table hints
+        p.next();
+        ins.hints.push_back("WITH " + parse_hint_run(p));
+      }
     }
     if (p.consume_keyword("AS")) {
       TableAlias alias;

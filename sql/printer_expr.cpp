@@ -487,6 +487,13 @@ class Printer {
         out_ += "ON OVERFLOW ";
         out_ += c.words;
         return;
+      case ArgumentClauseKind::PartitionBy:
+        out_ += "PARTITION BY ";
+        for (std::size_t i = 0; i < c.items.size(); ++i) {
+          if (i) out_ += ", ";
+          argument(c.items[i]);
+        }
+        return;
       case ArgumentClauseKind::Passing:
         out_ += "PASSING ";
         if (!c.words.empty()) {

@@ -610,6 +610,14 @@ class QueryPrinter {
       name(in.table);
     else
       exprs(in.variables);
+    for (const ExportOption& o : in.options) {
+      out_ += ' ';
+      out_ += o.words;
+      if (o.value) {
+        out_ += ' ';
+        expr(o.value);
+      }
+    }
   }
 
   void connect_by(const ConnectBy& c) {
@@ -984,7 +992,7 @@ class QueryPrinter {
       }
     }
     if (t.sample && t.sample->before_alias) sample(*t.sample);
-    alias(t.alias);
+    if (!t.alias_after_hints) alias(t.alias);
     if (t.at_index) {
       out_ += " AT ";
       identifier(*t.at_index);
@@ -994,6 +1002,7 @@ class QueryPrinter {
       out_ += ' ';
       out_ += hint;
     }
+    if (t.alias_after_hints) alias(t.alias);
     if (t.sample && !t.sample->before_alias) sample(*t.sample);
   }
 
@@ -1341,6 +1350,10 @@ class QueryPrinter {
     }
     out_ += ' ';
     name(s.table);
+    for (const std::string& hint : s.hints) {
+      out_ += ' ';
+      out_ += hint;
+    }
     if (s.function_args) append_call_arguments(out_, *s.function_args, options_);
     if (s.alias) {
       out_ += " AS ";

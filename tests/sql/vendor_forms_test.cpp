@@ -188,6 +188,10 @@ TEST(VendorQueries, RoundTrip) {
       {"mssql", "SELECT * FROM Employee FOR SYSTEM_TIME ALL AS e"},
       {"mssql", "SELECT * FROM Employee FOR SYSTEM_TIME AS OF '2021-01-01' AS e"},
       {"mssql", "SELECT JSON_OBJECT('name': 'x', 'type': 1), JSON_ARRAY(1, 2)"},
+      {"mssql", "INSERT INTO t WITH (TABLOCK) (a) SELECT a FROM u"},
+      {"mssql",
+       "MERGE t WITH (HOLDLOCK) AS tgt USING s ON tgt.id = s.id WHEN MATCHED THEN UPDATE SET tgt.a "
+       "= s.a;"},
       {"mssql", "SELECT d.a FROM db..t AS d JOIN tempdb..#t ON 1 = 1 JOIN srv.db..u ON 1 = 1"},
       // Oracle
       {"oracle",
@@ -211,6 +215,20 @@ TEST(VendorQueries, RoundTrip) {
       {"oracle",
        "WITH t (a) AS (SELECT 1 FROM dual UNION ALL SELECT a + 1 FROM t WHERE a < 5) SEARCH "
        "DEPTH FIRST BY a SET ord SELECT * FROM t"},
+      {"oracle", "SELECT name, TREAT(VALUE(p) AS employee_t).salary salary FROM persons p"},
+      {"oracle",
+       "SELECT owner, object_type, APPROX_RANK(PARTITION BY owner ORDER BY APPROX_COUNT(*) DESC) "
+       "FROM t GROUP BY owner, object_type"},
+      // Typed and character-set arguments, export options
+      {"mssql",
+       "SELECT PARSE('Monday, 13 December 2010' AS datetime2 USING 'en-US') AS Result, "
+       "TRY_PARSE('1' AS INT)"},
+      {"mysql", "SELECT CHAR(77, 121, 83, 81, '76' USING utf8mb4), CHAR(65)"},
+      {"mysql",
+       "SELECT a, b INTO OUTFILE '/tmp/result.txt' CHARACTER SET utf8mb4 FIELDS TERMINATED BY ',' "
+       "OPTIONALLY ENCLOSED BY '\"' ESCAPED BY '\\\\' LINES STARTING BY 'x' TERMINATED BY '\\n' "
+       "FROM t"},
+      {"mysql", "SELECT a FROM t INTO OUTFILE 'x.csv' COLUMNS ENCLOSED BY '\"'"},
       // Redshift
       {"redshift", "MERGE INTO target USING source ON target.id = source.id REMOVE DUPLICATES"},
   });
@@ -219,22 +237,45 @@ TEST(VendorQueries, RoundTrip) {
 TEST(VendorQueries, RefusedWithAPosition) {
   expect_refused({
       // Forms of one dialect in a dialect that lacks them.
-      {"postgres", "SELECT 3 MEMBER OF (j)", "MEMBER_PG"},
-      {"mysql", "SELECT NEXT VALUE FOR s", "NEXT_MYSQL"},
-      {"postgres", "SELECT * FROM OPENJSON(j) WITH (a int '$.a')", "OPENJSON_PG"},
-      {"oracle", "SELECT * FROM t FOR SYSTEM_TIME ALL", "SYSTEMTIME_ORACLE"},
-      {"mssql", "SELECT * FROM t VERSIONS BETWEEN SCN 1 AND 2", "VERSIONS_MSSQL"},
-      {"postgres", "MERGE INTO t USING s ON t.k = s.k REMOVE DUPLICATES", "REMOVE_PG"},
+      {"postgres", "SELECT 3 MEMBER OF (j)",
+       "Expected: end of statement, found: OF at Line: 1, Column: 17"},
+      {"mysql", "SELECT NEXT VALUE FOR s",
+       "Expected: end of statement, found: FOR at Line: 1, Column: 19"},
+      {"postgres", "SELECT * FROM OPENJSON(j) WITH (a int '$.a')",
+       "Expected: a table hint, found: '$.a' at Line: 1, Column: 39"},
+      {"oracle", "SELECT * FROM t FOR SYSTEM_TIME ALL",
+       "Expected: end of statement, found: FOR at Line: 1, Column: 17"},
+      {"mssql", "SELECT * FROM t VERSIONS BETWEEN SCN 1 AND 2",
+       "Expected: end of statement, found: BETWEEN at Line: 1, Column: 26"},
+      {"postgres", "MERGE INTO t USING s ON t.k = s.k REMOVE DUPLICATES",
+       "Expected: WHEN, found: REMOVE at Line: 1, Column: 35"},
       {"postgres",
        "MERGE INTO t USING s ON t.k = s.k WHEN MATCHED THEN UPDATE SET v = 1 DELETE WHERE v = 2",
-       "DELETEWHERE_PG"},
-      {"postgres", "INSERT INTO t VALUE (1)", "VALUE_PG"},
-      {"postgres", "SELECT * FROM db..t", "DOTDOT_PG"},
+       "Expected: end of statement, found: DELETE at Line: 1, Column: 70"},
+      {"postgres", "INSERT INTO t VALUE (1)",
+       "Expected: SELECT, VALUES, or a subquery in the query body, found: VALUE at Line: 1, "
+       "Column: 15"},
+      {"postgres", "SELECT * FROM db..t",
+       "Expected: end of statement, found: . at Line: 1, Column: 17"},
+      {"postgres", "SELECT TREAT(x AS t)", "Expected: ), found: AS at Line: 1, Column: 16"},
+      {"oracle", "SELECT PARSE('1' AS INT USING 'en-US') FROM dual",
+       "Expected: ), found: AS at Line: 1, Column: 18"},
+      {"mssql", "SELECT APPROX_RANK(PARTITION BY a ORDER BY b)",
+       "Expected: ), found: BY at Line: 1, Column: 30"},
+      {"postgres", "SELECT a INTO OUTFILE 'f' FIELDS TERMINATED BY ',' FROM t",
+       "Expected: end of statement, found: 'f' at Line: 1, Column: 23"},
       // Malformed forms.
-      {"mssql", "SELECT * FROM t FOR SYSTEM_TIME SOON", "SOON"},
-      {"mssql", "SELECT * FROM t FOR SYSTEM_TIME CONTAINED IN ('a')", "CONTAINED"},
-      {"oracle", "SELECT * FROM t VERSIONS BETWEEN 1 AND 2", "VERSIONS_NOSCN"},
-      {"mssql", "SELECT * FROM OPENJSON(@j) WITH (a)", "OPENJSON_NOTYPE"},
+      {"mysql", "SELECT a INTO OUTFILE 'f' FIELDS TERMINATED BY x FROM t",
+       "Expected: a string, found: x at Line: 1, Column: 48"},
+      {"mssql", "SELECT * FROM t FOR SYSTEM_TIME SOON",
+       "Expected: AS OF, BETWEEN, FROM, CONTAINED IN or ALL after FOR SYSTEM_TIME, found: SOON at "
+       "Line: 1, Column: 33"},
+      {"mssql", "SELECT * FROM t FOR SYSTEM_TIME CONTAINED IN ('a')",
+       "Expected: ,, found: ) at Line: 1, Column: 50"},
+      {"oracle", "SELECT * FROM t VERSIONS BETWEEN 1 AND 2",
+       "Expected: SCN or TIMESTAMP, found: 1 at Line: 1, Column: 34"},
+      {"mssql", "SELECT * FROM OPENJSON(@j) WITH (a)",
+       "Expected: a data type, found: ) at Line: 1, Column: 35"},
   });
 }
 

@@ -80,6 +80,10 @@ TEST(RewriteVendorForms, MarkersInsideJsonSequenceAndHistoryForms) {
        "(x + x) WHEN NOT MATCHED THEN INSERT (v) VALUES (1) WHERE (2 * x + x * 2) > 0"},
       {"oracle", "SELECT x FROM t VERSIONS BETWEEN SCN grad(x * x, x) AND 5",
        "SELECT x FROM t VERSIONS BETWEEN SCN (x + x) AND 5"},
+      {"oracle", "SELECT APPROX_RANK(PARTITION BY grad(x * x, x) ORDER BY c) FROM t",
+       "SELECT APPROX_RANK(PARTITION BY (x + x) ORDER BY c) FROM t"},
+      {"mssql", "SELECT PARSE(grad(x * x, x) AS INT USING 'en-US') FROM t",
+       "SELECT PARSE((x + x) AS INT USING 'en-US') FROM t"},
       {"redshift", "MERGE INTO t USING s ON t.k = grad(x * x, x) REMOVE DUPLICATES",
        "MERGE INTO t USING s ON t.k = (x + x) REMOVE DUPLICATES"},
   };
