@@ -752,6 +752,7 @@ constexpr DialectTraits mssql() {
   t.join_hints = true;
   t.batches = true;
   t.equals_aliases = true;
+  t.double_equals = false;
   t.insert_exec = true;
   t.json_xml_functions = true;
   t.next_value_for = true;
