@@ -584,7 +584,6 @@ constexpr DialectTraits mysql() {
   t.interval_expressions = true;
   t.and_symbol = true;
   t.sounds_like = true;
-  t.json_xml_functions = true;
   t.member_of = true;
   return t;
 }

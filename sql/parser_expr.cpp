@@ -438,12 +438,12 @@ class ExprGrammar {
     });
   }
 
-  // After "condition": ? a : b, the else branch taking a ternary of its own.
   // An operand of BETWEEN ... AND ...: stops before AND.
   ExprPtr between_bound() {
     return with_stack_guard([&] { return binary(kBitOr); });
   }
 
+  // After "condition": ? a : b, the else branch taking a ternary of its own.
   ExprPtr ternary(ExprPtr condition, std::size_t start) {
     p_.next();  // ?
     return nested(p_, [&] {
