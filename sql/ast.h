@@ -558,7 +558,7 @@ struct InList {
   bool negated = false;
   std::vector<ExprPtr> list;
   bool global = false;  // GLOBAL IN (ClickHouse)
-  bool bare = false;    // x IN t: one operand without parentheses (ClickHouse)
+  bool bare = false;    // x IN t, x IN UNNEST(a): one operand without parentheses
   DURURO_PARTS(expr, negated, list, global, bare)
 };
 

@@ -630,6 +630,10 @@ constexpr DialectTraits bigquery() {
   t.set_column_modes = true;
   t.match_recognize = true;
   t.match_recognize_options = true;
+  t.in_unnest = true;
+  t.extract_week_start = true;
+  t.dashed_table_names = true;
+  t.table_arguments = true;
   return t;
 }
 
@@ -672,6 +676,7 @@ constexpr DialectTraits hive_family(DialectTraits t) {
   t.odbc_fn_calls = false;
   t.statements = StatementFamily::Hive;
   t.grouping_sets_after = true;
+  t.struct_field_colons = true;
   return t;
 }
 

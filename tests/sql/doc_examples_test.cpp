@@ -40,7 +40,7 @@ const std::map<std::string, int, std::less<>> kFloors = {
     {"duckdb", 162},
     {"mysql", 135},
     {"sqlite", 105},
-    {"bigquery", 124},
+    {"bigquery", 125},
     {"redshift", 124},
     {"hive", 59},
     {"spark", 92},
