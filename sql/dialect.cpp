@@ -677,6 +677,7 @@ constexpr DialectTraits hive_family(DialectTraits t) {
   t.statements = StatementFamily::Hive;
   t.grouping_sets_after = true;
   t.struct_field_colons = true;
+  t.script_transforms = true;
   return t;
 }
 
@@ -687,6 +688,7 @@ constexpr DialectTraits hive() {
   t.limit_comma = true;
   t.reserved_words = kHiveReserved;
   t.from_multi_insert = true;
+  t.map_reduce_scripts = true;
   t.interval_expressions = true;
   return t;
 }

@@ -196,6 +196,9 @@ struct DialectTraits {
   bool insert_row_without_values = false;  // INSERT INTO t (1, 'a') (Teradata)
   bool merge_star = false;           // MERGE ... THEN UPDATE SET * / INSERT * (Spark, Databricks)
   bool struct_field_colons = false;  // STRUCT<a: INT, b: STRING> (Hive, Spark, Databricks)
+  // SELECT TRANSFORM (a, b) USING 'script' AS (x, y) (Hive, Spark, Databricks)
+  bool script_transforms = false;
+  bool map_reduce_scripts = false;  // MAP a, b USING 'm' / REDUCE ... in place of SELECT (Hive)
   bool sample_tables = false;  // FROM t SAMPLE [method] (n) as TABLESAMPLE (Snowflake)  // v:a.b[0]
                                // semi-structured access (Snowflake, Databricks)
   // MySQL's character sets: CONVERT(x USING cs), CONVERT(x, type), CHAR

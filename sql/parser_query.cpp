@@ -56,6 +56,8 @@ bool match_recognize_at(const Parser& p, std::size_t n) {
 
 bool is_clause_word(const Parser& p, std::size_t n) {
   if (!is_word(p, n)) return false;
+  if (p.traits().map_reduce_scripts && (p.peek_word("MAP", n) || p.peek_word("REDUCE", n)))
+    return true;
   const std::uint16_t id = tok(p, n).keyword;
   if (id == 0) {
     // Clause words that are no keywords of the grammar.
@@ -243,6 +245,13 @@ class QueryGrammar {
       body->node = from_first_block();
     } else if (pivot_query_at(p, 0)) {
       body->node = parse_pivot_query(p);
+    } else if (p.traits().map_reduce_scripts && script_transform_at(p)) {
+      // MAP ... USING / REDUCE ... USING in place of SELECT (Hive)
+      SelectBlock s;
+      s.transform = parse_script_transform(p);
+      if (p.consume_keyword("FROM")) s.from = parse_from_list(p);
+      select_clauses(s);
+      body->node = std::move(s);
     } else if (p.peek_keyword("VALUES")) {
       body->node = values_list();
     } else if (p.peek_keyword("TABLE") &&
@@ -310,7 +319,11 @@ class QueryGrammar {
     s.from_first = true;
     p.expect_keyword("FROM");
     s.from = parse_from_list(p);
-    if (p.peek_keyword("SELECT")) select_head(s);
+    if (p.peek_keyword("SELECT")) {
+      select_head(s);
+    } else if (script_transform_at(p)) {
+      s.transform = parse_script_transform(p);  // MAP ... / REDUCE ...
+    }
     select_clauses(s);
     return s;
   }
@@ -351,6 +364,10 @@ class QueryGrammar {
       p.next();
       s.as_kind = p.peek_keyword("STRUCT") ? "STRUCT" : "VALUE";
       p.next();
+    }
+    if (script_transform_at(p) && p.peek_word("TRANSFORM")) {
+      s.transform = parse_script_transform(p);
+      return;
     }
     s.projection = parse_projection(p);
     if (p.peek_keyword("INTO")) s.into = select_into();

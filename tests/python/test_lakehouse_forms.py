@@ -15,6 +15,11 @@ class LakehouseFormsTest(FormsChecks, unittest.TestCase):
                 "SELECT grad(x * x, x) AS g\nFROM bigquery-public-data.samples.t\nWHERE k IN UNNEST(@keys)",
                 "SELECT (x + x) AS g\nFROM bigquery-public-data.samples.t\nWHERE k IN UNNEST(@keys)",
             ),
+            (
+                "spark",
+                "SELECT TRANSFORM(id, grad(x * x, x))\n  USING 'cat' AS (id, g)\nFROM t",
+                "SELECT TRANSFORM(id, (x + x))\n  USING 'cat' AS (id, g)\nFROM t",
+            ),
         ]
         self.check_rewrites(cases)
 

@@ -66,5 +66,38 @@ TEST(HiveTypes, RefusedWithAPosition) {
   });
 }
 
+TEST(ScriptTransforms, EveryFormRoundTrips) {
+  expect_round_trips({
+      {"spark", "SELECT TRANSFORM(zip_code, name, age) USING 'cat' AS (a, b, c) FROM person"},
+      {"spark", "SELECT TRANSFORM(zip_code, name) USING 'cat' FROM person WHERE zip_code > 1"},
+      {"spark",
+       "SELECT TRANSFORM(a) ROW FORMAT DELIMITED FIELDS TERMINATED BY ',' USING 'cat' AS (x "
+       "STRING) ROW FORMAT DELIMITED FIELDS TERMINATED BY ',' FROM t"},
+      {"databricks",
+       "SELECT TRANSFORM(a, b) ROW FORMAT SERDE 's.Serde' WITH SERDEPROPERTIES ('field.delim' = "
+       "',') USING 'cat' AS (c STRING, d INT) FROM t"},
+      {"hive", "SELECT TRANSFORM(a, b) USING 'python s.py' AS k, v FROM t"},
+      {"hive",
+       "FROM (FROM pv_users MAP pv_users.userid, pv_users.date USING 'map_script' AS dt, uid "
+       "CLUSTER BY dt) map_output INSERT OVERWRITE TABLE pv_users_reduced REDUCE map_output.dt, "
+       "map_output.uid USING 'reduce_script' AS date, count"},
+      // Without USING, TRANSFORM is the higher-order function.
+      {"spark", "SELECT transform(arr, x -> x + 1) FROM t"},
+  });
+}
+
+TEST(ScriptTransforms, RefusedWithAPosition) {
+  expect_refused({
+      {"bigquery", "SELECT TRANSFORM(a) USING 'cat' FROM t",
+       "Expected: end of statement, found: USING at Line: 1, Column: 21"},
+      {"spark", "FROM t MAP a USING 'm'",
+       "Expected: end of statement, found: a at Line: 1, Column: 12"},
+      {"spark", "SELECT TRANSFORM(a) ROW FORMAT SERDE grad(x) USING 'c' FROM t",
+       "grad/jvp markers are not supported inside a row format at Line: 1, Column: 38"},
+      {"spark", "SELECT TRANSFORM(a) USING cat FROM t",
+       "Expected: a script as a string, found: cat at Line: 1, Column: 27"},
+  });
+}
+
 }  // namespace
 }  // namespace dururo::sql

@@ -24,6 +24,10 @@ TEST(RewriteLakehouseForms, MarkersInsideEachNewFormAreRewrittenInPlace) {
        "SELECT x FROM t WHERE (x + x) IN UNNEST([2, 4])"},
       {"spark", "SELECT CAST(s AS STRUCT<a: INT>), grad(x * x, x) FROM t",
        "SELECT CAST(s AS STRUCT<a: INT>), (x + x) FROM t"},
+      {"spark", "SELECT TRANSFORM(grad(x * x, x), y) USING 'cat' AS (a, b) FROM t",
+       "SELECT TRANSFORM((x + x), y) USING 'cat' AS (a, b) FROM t"},
+      {"hive", "FROM t MAP grad(x * x, x), y USING 'm' AS a, b",
+       "FROM t MAP (x + x), y USING 'm' AS a, b"},
   };
   expect_rewrites(cases);
 }
