@@ -585,6 +585,7 @@ constexpr DialectTraits mysql() {
   t.and_symbol = true;
   t.sounds_like = true;
   t.member_of = true;
+  t.json_table = true;
   return t;
 }
 

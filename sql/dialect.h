@@ -295,6 +295,9 @@ struct DialectTraits {
   bool cycle_without_using = false;
   bool treat_as = false;                // TREAT(expr AS type) (Oracle)
   bool partition_by_arguments = false;  // APPROX_RANK(PARTITION BY a ORDER BY b) (Oracle)
+  // JSON_TABLE(doc, path COLUMNS (...)) and JSON_VALUE(doc, path RETURNING
+  // type ... ON EMPTY) without the standard's other JSON forms (MySQL)
+  bool json_table = false;
   bool parse_culture = false;  // PARSE / TRY_PARSE(expr AS type [USING culture]) (SQL Server)
 
   // ---- reserved words ----

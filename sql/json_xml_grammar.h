@@ -38,6 +38,8 @@ struct JsonXmlForm {
   // The dialect switch that brings the form; null for the standard's JSON
   // and XML functions (DialectTraits::json_xml_functions).
   bool DialectTraits::*trait = nullptr;
+  // A further switch that brings one of the standard's functions alone.
+  bool DialectTraits::*also = nullptr;
 };
 
 // The form of a call named `name`, where the dialect has these functions.

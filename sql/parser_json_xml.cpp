@@ -27,10 +27,10 @@ constexpr JsonXmlForm kForms[] = {
     {"JSON_SCALAR", false, false, false, false, false, 0},
     {"JSON_SERIALIZE", false, false, false, false, false, kReturningClause},
     {"JSON_EXISTS", false, false, false, false, false, kPassingClause | kBehaviourClause},
-    {"JSON_VALUE", false, false, false, false, false, kQuery},
+    {"JSON_VALUE", false, false, false, false, false, kQuery, nullptr, &DialectTraits::json_table},
     {"JSON_QUERY", false, false, false, false, false, kQuery | kWrapperClause | kQuotesClause},
     {"JSON_TABLE", false, false, false, false, false,
-     kPassingClause | kColumnsClause | kBehaviourClause},
+     kPassingClause | kColumnsClause | kBehaviourClause, nullptr, &DialectTraits::json_table},
     {"XMLELEMENT", false, true, false, false, false, 0},
     {"XMLPI", false, true, false, false, false, 0},
     {"XMLATTRIBUTES", false, false, false, false, false, 0},
@@ -233,7 +233,8 @@ const JsonXmlForm* json_xml_form(const Parser& p, const DottedName& name) {
   if (name.parts_.size() != 1 || name.parts_[0].quote != QuoteMark::None) return nullptr;
   const DialectTraits& traits = p.traits();
   for (const JsonXmlForm& form : kForms) {
-    const bool known = form.trait != nullptr ? traits.*form.trait : traits.json_xml_functions;
+    const bool known = (form.trait != nullptr ? traits.*form.trait : traits.json_xml_functions) ||
+                       (form.also != nullptr && traits.*form.also);
     if (known && ascii_iequals(form.name, name.parts_[0].text)) return &form;
   }
   return nullptr;

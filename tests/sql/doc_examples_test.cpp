@@ -38,7 +38,7 @@ const std::map<std::string, int, std::less<>> kFloors = {
     {"snowflake", 110},
     {"oracle", 40},
     {"duckdb", 162},
-    {"mysql", 138},
+    {"mysql", 141},
     {"sqlite", 105},
     {"bigquery", 124},
     {"redshift", 125},

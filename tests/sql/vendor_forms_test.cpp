@@ -161,6 +161,11 @@ TEST(VendorQueries, RoundTrip) {
       // MySQL
       {"mysql", "SELECT * FROM customers WHERE 3 MEMBER OF (custinfo->'$.zipcode')"},
       {"mysql", "SELECT 17 MEMBER OF ('[23, \"abc\", 17, \"ab\", 10]') AND a = 1"},
+      {"mysql",
+       "SELECT * FROM JSON_TABLE('[{\"a\":1}]', '$[*]' COLUMNS (rowid FOR ORDINALITY, a INT PATH "
+       "'$.a' DEFAULT '0' ON EMPTY ERROR ON ERROR, b JSON PATH '$.b', c INT EXISTS PATH '$.c', "
+       "NESTED PATH '$.d[*]' COLUMNS (d INT PATH '$'))) AS jt"},
+      {"mysql", "SELECT JSON_VALUE(j, '$.a' RETURNING DECIMAL(4,2) DEFAULT 0 ON EMPTY) FROM t"},
       {"mysql", "SELECT SQL_NO_CACHE DISTINCT a FROM t"},
       {"mysql", "INSERT HIGH_PRIORITY IGNORE INTO t VALUE (1), (2)"},
       {"mysql", "INSERT INTO t (a, b) VALUE (1, 2) AS new ON DUPLICATE KEY UPDATE b = new.b"},
