@@ -74,6 +74,8 @@ std::vector<PipeOperator> parse_pipe_operators(Parser& p);
 // (parser_script.cpp).
 bool script_transform_at(const Parser& p, std::size_t n = 0);
 std::unique_ptr<ScriptTransform> parse_script_transform(Parser& p);
+// VALUES (...), ... at VALUES, or at VALUE where an INSERT takes it (MySQL).
+ValuesList parse_values_list(Parser& p);
 // The rest of a query whose WITH clause has already been parsed.
 QueryPtr parse_query_after_with(Parser& p, std::optional<WithClause> with);
 
