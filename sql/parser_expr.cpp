@@ -711,7 +711,8 @@ class ExprGrammar {
 
   // After [NOT] IN.
   ExprPtr in_tail(ExprPtr left, bool negated, std::size_t start) {
-    if (p_.traits().in_without_parentheses && !p_.peek_kind(TokenKind::LParen)) {
+    if ((p_.traits().in_without_parentheses && !p_.peek_kind(TokenKind::LParen)) ||
+        (p_.traits().in_unnest && p_.peek_word("UNNEST") && p_.peek_kind(TokenKind::LParen, 1))) {
       // x IN t, x IN tuple(1, 2): one operand
       InList in;
       in.expr = std::move(left);
@@ -975,11 +976,14 @@ class ExprGrammar {
         e = make_expr(OuterJoinMark{std::move(e)}, p_.span_from(start));
       } else if (p_.traits().tuple_index && p_.peek_kind(TokenKind::Period) &&
                  p_.peek_kind(TokenKind::Number, 1) && p_.peek(1).offset == p_.peek().end() &&
-                 tuple_index_text(p_.text(p_.peek(1)))) {
-        // t.1, f(x).2.1: tuple elements by position
+                 tuple_index_follows()) {
+        // t.1, f(x).2.1: tuple elements by position; t.1.name reads "1." as
+        // one number, the name after it selecting a field of the element
         p_.next();
         const Token& n = p_.next();
-        const std::string_view digits = p_.text(n);
+        std::string_view digits = p_.text(n);
+        const bool field_follows = digits.back() == '.';
+        if (field_follows) digits.remove_suffix(1);
         std::size_t from = 0;
         while (from <= digits.size()) {
           std::size_t dot = digits.find('.', from);
@@ -991,6 +995,7 @@ class ExprGrammar {
           e = make_expr(std::move(f), p_.span_from(start));
           from = dot + 1;
         }
+        if (field_follows) e = field_access(std::move(e), start);
       } else if (p_.traits().column_transformers && grammar::column_transformer_at(p_) &&
                  is_columns_call(*e)) {
         TransformedColumns t;
@@ -1013,6 +1018,18 @@ class ExprGrammar {
         return e;
       }
     }
+  }
+
+  // After a period: tuple indexes ("1", "1.2"), or indexes and a dot glued
+  // to the field name after them ("1." then "name").
+  bool tuple_index_follows() const {
+    std::string_view text = p_.text(p_.peek(1));
+    if (tuple_index_text(text)) return true;
+    if (!text.ends_with('.')) return false;
+    text.remove_suffix(1);
+    return tuple_index_text(text) &&
+           (p_.peek_kind(TokenKind::Word, 2) || p_.peek_kind(TokenKind::QuotedIdentifier, 2)) &&
+           p_.peek(2).offset == p_.peek(1).end();
   }
 
   // Digits, or digits separated by single dots: "1", "1.2".
@@ -1986,6 +2003,18 @@ class ExprGrammar {
       a.extras = std::make_unique<ArgumentExtras>();
       a.extras->prefix = "BULK";
     }
+    // TABLE t / MODEL m: a table or model passed by name.
+    if (p_.traits().table_arguments && (p_.peek_keyword("TABLE") || p_.peek_word("MODEL")) &&
+        (p_.peek_kind(TokenKind::Word, 1) || p_.peek_kind(TokenKind::QuotedIdentifier, 1))) {
+      a.extras = std::make_unique<ArgumentExtras>();
+      a.extras->prefix = ascii_upper(p_.text(p_.next()));
+      const std::size_t start = p_.index();
+      std::vector<SqlIdentifier> parts = dotted_identifiers();
+      a.expr = parts.size() == 1
+                   ? make_expr(PlainColumn{std::move(parts.front())}, p_.span_from(start))
+                   : make_expr(QualifiedColumn{std::move(parts)}, p_.span_from(start));
+      return a;
+    }
     plain_argument(a);
     return a;
   }
@@ -2372,6 +2401,11 @@ class ExprGrammar {
         p_.fail_expected("a date or time field");
       }
       p_.next();
+      if (e.field == "WEEK" && p_.traits().extract_week_start && p_.peek_kind(TokenKind::LParen) &&
+          p_.peek_kind(TokenKind::Word, 1) && p_.peek_kind(TokenKind::RParen, 2)) {
+        e.field += "(" + ascii_upper(p_.text(p_.peek(1))) + ")";  // the first day of the week
+        p_.rewind(p_.index() + 3);
+      }
       if (p_.consume_kind(TokenKind::Comma)) {
         e.comma_syntax = true;
       } else {
@@ -2690,7 +2724,12 @@ class ExprGrammar {
       do {
         if (type.shape == TypeShape::Struct) {
           SqlIdentifier name;
-          if (struct_field_named()) name = identifier();
+          if (struct_field_named()) {
+            name = identifier();
+          } else if (angle && p_.traits().struct_field_colons && p_.peek_operator(":", 1)) {
+            name = identifier();
+            p_.next();  // a: INT
+          }
           type.field_names.push_back(std::move(name));
         }
         type.elements.push_back(type_with_close(pending_close));
