@@ -212,11 +212,13 @@ struct DialectTraits {
   bool period_clauses = false;      // SELECT NORMALIZE ..., EXPAND ON ... (Teradata)
   bool upsert_else_insert = false;  // UPDATE ... ELSE INSERT ... (Teradata)
   bool merge_values = false;        // MERGE ... USING VALUES (...) AS s(a, b) (Teradata)
-  bool nos_sources = false;         // FROM (LOCATION = '/s3/...') AS d (Teradata)
-  bool partitioned_joins = false;   // t PARTITION BY (c) RIGHT OUTER JOIN u (Oracle)
-  bool returning_into = false;      // RETURNING a INTO :x (Oracle)
-  bool insert_exec = false;         // INSERT INTO t EXEC proc (SQL Server)
-  bool sounds_like = false;         // a SOUNDS LIKE b (MySQL)
+  // UPDATE t FROM u SET ... and DELETE FROM t ALL (Teradata)
+  bool teradata_dml = false;
+  bool nos_sources = false;        // FROM (LOCATION = '/s3/...') AS d (Teradata)
+  bool partitioned_joins = false;  // t PARTITION BY (c) RIGHT OUTER JOIN u (Oracle)
+  bool returning_into = false;     // RETURNING a INTO :x (Oracle)
+  bool insert_exec = false;        // INSERT INTO t EXEC proc (SQL Server)
+  bool sounds_like = false;        // a SOUNDS LIKE b (MySQL)
   // SQL Server data changes: TOP (n) after the verb, OUTPUT ... [INTO ...].
   bool dml_output = false;
   bool table_variables = false;       // @t where a table name stands
@@ -274,6 +276,15 @@ struct DialectTraits {
   // INSERT INTO FUNCTION f(...), INSERT ... SETTINGS k = v, INSERT ... FORMAT
   // name data (ClickHouse)
   bool clickhouse_inserts = false;
+  bool expression_aliases = false;  // f(x AS y), (a + 1 AS b) * 2 (ClickHouse)
+  // FROM, TO, ... name a column where no clause can start: SELECT from, to
+  // FROM t ORDER BY from (ClickHouse)
+  bool keyword_columns = false;
+  bool function_ordinality = false;
+  bool in_table_names = false;
+  bool time_series_grouping = false;  // GROUP BY TIME (...) USING TIMECODE (c) FILL (v) (Teradata)
+                                      // // x IN t, x IN s.t, x IN f(1): a table's rows (SQLite)  //
+                                      // FROM f(x) WITH ORDINALITY alone (DuckDB)
 
   // ---- reserved words ----
   // Words the dialect's grammar reserves (upper case): never a bare column,

@@ -20,7 +20,7 @@ bool binds_as_primary(const SqlExpression& e) {
   return !(e.is<UnaryOperation>() || e.is<BinaryOperation>() || e.is<IsTest>() || e.is<InList>() ||
            e.is<InSubquery>() || e.is<Between>() || e.is<LikeTest>() ||
            e.is<QuantifiedComparison>() || e.is<AtTimeZone>() || e.is<LambdaExpression>() ||
-           e.is<TernaryExpression>());
+           e.is<TernaryExpression>() || e.is<AliasedExpression>());
 }
 
 std::string_view unary_text(UnaryOperator op) {
@@ -1145,6 +1145,11 @@ class Printer {
     child(n.then_value.get());
     out_ += " : ";
     child(n.else_value.get());
+  }
+  void visit(const AliasedExpression& n) {
+    child(n.expr.get());
+    out_ += " AS ";
+    identifier(n.alias);
   }
   void visit(const TransformedColumns& n) {
     child(n.columns.get());

@@ -37,17 +37,17 @@ const std::map<std::string, int, std::less<>> kFloors = {
     {"ansi", 92},
     {"snowflake", 110},
     {"oracle", 34},
-    {"duckdb", 162},
+    {"duckdb", 163},
     {"mysql", 135},
-    {"sqlite", 105},
+    {"sqlite", 106},
     {"bigquery", 124},
     {"redshift", 124},
     {"hive", 59},
     {"spark", 92},
     {"databricks", 43},
     {"mssql", 121},
-    {"teradata", 30},
-    {"clickhouse", 104},
+    {"teradata", 35},
+    {"clickhouse", 110},
     // clang-format on
 };
 
