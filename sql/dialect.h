@@ -92,6 +92,8 @@ struct DialectTraits {
   bool hex_unicode_escapes = false;           // \xHH \uXXXX \UXXXXXXXX \ooo in backslash strings
   bool double_star_power = false;             // **
   bool caret_not_equal = false;               // ^= for <> (Teradata)
+  // == for =; not in SQL Server, where it would print as name = expr, an alias
+  bool double_equals = true;
   // Any run of + - * / < > = ~ ! @ # % ^ & | ` ? is one operator, as
   // PostgreSQL lexes it: never across the start of a comment, and a run of
   // two or more may end in + or - only when it holds one of ~ ! @ # % ^ & | ` ?.
@@ -280,11 +282,33 @@ struct DialectTraits {
   // FROM, TO, ... name a column where no clause can start: SELECT from, to
   // FROM t ORDER BY from (ClickHouse)
   bool keyword_columns = false;
-  bool function_ordinality = false;
-  bool in_table_names = false;
-  bool time_series_grouping = false;  // GROUP BY TIME (...) USING TIMECODE (c) FILL (v) (Teradata)
-                                      // // x IN t, x IN s.t, x IN f(1): a table's rows (SQLite)  //
-                                      // FROM f(x) WITH ORDINALITY alone (DuckDB)
+  bool function_ordinality = false;  // FROM f(x) WITH ORDINALITY alone (DuckDB)
+  bool in_table_names = false;       // x IN t, x IN s.t, x IN f(1): a table's rows (SQLite)
+  // GROUP BY TIME (...) USING TIMECODE (c) FILL (v) (Teradata)
+  bool time_series_grouping = false;
+  bool member_of = false;       // x MEMBER OF (json_array) (MySQL)
+  bool next_value_for = false;  // NEXT VALUE FOR seq [OVER (ORDER BY ...)] (SQL Server)
+  // OPENJSON(...) WITH (name type 'path' [AS JSON], ...) and OPENROWSET(BULK
+  // 'file', ...) (SQL Server)
+  bool openjson_with = false;
+  // FOR SYSTEM_TIME BETWEEN a AND b / FROM a TO b / CONTAINED IN (a, b) / ALL
+  // (SQL Server)
+  bool system_time_ranges = false;
+  // VERSIONS BETWEEN SCN | TIMESTAMP a AND b (Oracle flashback version queries)
+  bool versions_between = false;
+  // MERGE ... UPDATE SET ... WHERE c DELETE WHERE d, INSERT ... VALUES (...)
+  // WHERE c (Oracle)
+  bool merge_where = false;
+  bool merge_remove_duplicates = false;  // MERGE ... ON ... REMOVE DUPLICATES (Redshift)
+  bool omitted_name_parts = false;       // db..t, srv.db..t: a part left out (SQL Server)
+  // CYCLE c SET mark TO 'Y' DEFAULT 'N' without USING path (Oracle)
+  bool cycle_without_using = false;
+  bool treat_as = false;                // TREAT(expr AS type) (Oracle)
+  bool partition_by_arguments = false;  // APPROX_RANK(PARTITION BY a ORDER BY b) (Oracle)
+  // JSON_TABLE(doc, path COLUMNS (...)) and JSON_VALUE(doc, path RETURNING
+  // type ... ON EMPTY) without the standard's other JSON forms (MySQL)
+  bool json_table = false;
+  bool parse_culture = false;  // PARSE / TRY_PARSE(expr AS type [USING culture]) (SQL Server)
 
   // ---- reserved words ----
   // Words the dialect's grammar reserves (upper case): never a bare column,

@@ -438,6 +438,11 @@ class ExprGrammar {
     });
   }
 
+  // An operand of BETWEEN ... AND ...: stops before AND.
+  ExprPtr between_bound() {
+    return with_stack_guard([&] { return binary(kBitOr); });
+  }
+
   // After "condition": ? a : b, the else branch taking a ternary of its own.
   ExprPtr ternary(ExprPtr condition, std::size_t start) {
     p_.next();  // ?
@@ -517,6 +522,17 @@ class ExprGrammar {
         level = kMul, op = InfixOperator::MyIntegerMod;
       } else if (is("OVERLAPS")) {
         level = kOther, op = InfixOperator::Overlaps;
+      } else if (p_.traits().member_of && p_.peek_word("MEMBER") && p_.peek_word("OF", 1) &&
+                 p_.peek_kind(TokenKind::LParen, 2)) {
+        // x MEMBER OF (json_array): the array stays parenthesised.
+        if (kCompare < min_level) break;
+        p_.next();
+        p_.next();
+        ExprPtr right = binary(kCompare + 1);
+        left =
+            make_expr(BinaryOperation{std::move(left), InfixOperator::MemberOf, std::move(right)},
+                      p_.span_from(start));
+        continue;
       } else if (p_.traits().at_local && is("AT") && p_.peek_keyword("LOCAL", 1)) {
         if (kAtZone < min_level) break;
         p_.next();
@@ -950,11 +966,14 @@ class ExprGrammar {
         e = make_expr(OuterJoinMark{std::move(e)}, p_.span_from(start));
       } else if (p_.traits().tuple_index && p_.peek_kind(TokenKind::Period) &&
                  p_.peek_kind(TokenKind::Number, 1) && p_.peek(1).offset == p_.peek().end() &&
-                 tuple_index_text(p_.text(p_.peek(1)))) {
-        // t.1, f(x).2.1: tuple elements by position
+                 tuple_index_follows()) {
+        // t.1, f(x).2.1: tuple elements by position; t.1.name reads "1." as
+        // one number, the name after it selecting a field of the element
         p_.next();
         const Token& n = p_.next();
-        const std::string_view digits = p_.text(n);
+        std::string_view digits = p_.text(n);
+        const bool field_follows = digits.back() == '.';
+        if (field_follows) digits.remove_suffix(1);
         std::size_t from = 0;
         while (from <= digits.size()) {
           std::size_t dot = digits.find('.', from);
@@ -966,6 +985,7 @@ class ExprGrammar {
           e = make_expr(std::move(f), p_.span_from(start));
           from = dot + 1;
         }
+        if (field_follows) e = field_access(std::move(e), start);
       } else if (p_.traits().column_transformers && grammar::column_transformer_at(p_) &&
                  is_columns_call(*e)) {
         TransformedColumns t;
@@ -988,6 +1008,18 @@ class ExprGrammar {
         return e;
       }
     }
+  }
+
+  // After a period: tuple indexes ("1", "1.2"), or indexes and a dot glued
+  // to the field name after them ("1." then "name").
+  bool tuple_index_follows() const {
+    std::string_view text = p_.text(p_.peek(1));
+    if (tuple_index_text(text)) return true;
+    if (!text.ends_with('.')) return false;
+    text.remove_suffix(1);
+    return tuple_index_text(text) &&
+           (p_.peek_kind(TokenKind::Word, 2) || p_.peek_kind(TokenKind::QuotedIdentifier, 2)) &&
+           p_.peek(2).offset == p_.peek(1).end();
   }
 
   // Digits, or digits separated by single dots: "1", "1.2".
@@ -1422,6 +1454,9 @@ class ExprGrammar {
       p_.rewind(start);
       p_.fail_expected("a function call after APPROXIMATE");
     }
+    if (p_.traits().next_value_for && ascii_iequals(w, "NEXT") && p_.peek_word("VALUE", 1) &&
+        p_.peek_keyword("FOR", 2))
+      return next_value_for(start);
     if (is("INTERVAL") && interval_follows()) return interval();
     if (is("EXISTS") && call_follows) return exists(start);
     if (call_follows) {
@@ -1481,6 +1516,17 @@ class ExprGrammar {
       if (ExprPtr lit = any_type_literal()) return lit;
     }
     return name_or_call();
+  }
+
+  // NEXT VALUE FOR seq [OVER (ORDER BY ...)]
+  ExprPtr next_value_for(std::size_t start) {
+    p_.next();
+    p_.next();
+    p_.next();
+    NextValueFor n;
+    n.sequence = dotted_identifiers();
+    if (p_.consume_keyword("OVER")) n.over = window_type();
+    return make_expr(std::move(n), p_.span_from(start));
   }
 
   // CONVERT(expr USING charset) and CONVERT(expr, type).
@@ -1891,7 +1937,9 @@ class ExprGrammar {
            p_.peek_keyword("SEPARATOR") ||
            (p_.peek_any_keyword({"IGNORE", "RESPECT"}) && p_.peek_keyword("NULLS", 1)) ||
            (p_.peek_keyword("HAVING") && p_.peek_any_keyword({"MAX", "MIN"}, 1)) ||
-           (p_.peek_keyword("ON") && p_.peek_keyword("OVERFLOW", 1));
+           (p_.peek_keyword("ON") && p_.peek_keyword("OVERFLOW", 1)) ||
+           (p_.traits().partition_by_arguments && p_.peek_keyword("PARTITION") &&
+            p_.peek_keyword("BY", 1));
   }
 
   ArgumentClause argument_clause() {
@@ -1902,6 +1950,13 @@ class ExprGrammar {
     } else if (p_.consume_keyword("LIMIT")) {
       c.kind = ArgumentClauseKind::Limit;
       c.value = expr();
+    } else if (p_.traits().partition_by_arguments && p_.consume_keywords({"PARTITION", "BY"})) {
+      c.kind = ArgumentClauseKind::PartitionBy;
+      do {
+        CallArgument item;
+        item.expr = expr();
+        c.items.push_back(std::move(item));
+      } while (p_.consume_kind(TokenKind::Comma));
     } else if (p_.consume_keyword("SEPARATOR")) {
       c.kind = ArgumentClauseKind::Separator;
       c.value = prefix();
@@ -1955,6 +2010,12 @@ class ExprGrammar {
       p_.next();
       a.extras = std::make_unique<ArgumentExtras>();
       a.extras->prefix = "VARIADIC";
+    } else if (p_.traits().openjson_with && p_.peek_word("BULK") &&
+               p_.peek_kind(TokenKind::String, 1)) {
+      // OPENROWSET(BULK 'file', ...)
+      p_.next();
+      a.extras = std::make_unique<ArgumentExtras>();
+      a.extras->prefix = "BULK";
     }
     plain_argument(a);
     return a;
@@ -2747,6 +2808,10 @@ ExprPtr Parser::parse_expr() {
   return ExprGrammar(*this).expr();
 }
 
+ExprPtr Parser::parse_between_bound() {
+  return ExprGrammar(*this).between_bound();
+}
+
 ExprPtr Parser::parse_assignment_target() {
   return ExprGrammar(*this).target();
 }
@@ -2766,6 +2831,16 @@ ObjectName Parser::parse_object_name() {
     return name;
   }
   name.parts_ = ExprGrammar(*this).dotted_identifiers();
+  while (traits().omitted_name_parts && peek_kind(TokenKind::Period) &&
+         peek_kind(TokenKind::Period, 1) &&
+         (peek_kind(TokenKind::Word, 2) || peek_kind(TokenKind::QuotedIdentifier, 2))) {
+    // db..t: the default schema left out between two periods
+    next();
+    name.parts_.push_back(SqlIdentifier{"", QuoteMark::None, span_of(previous())});
+    next();
+    for (SqlIdentifier& part : ExprGrammar(*this).dotted_identifiers())
+      name.parts_.push_back(std::move(part));
+  }
   return name;
 }
 
