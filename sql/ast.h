@@ -881,7 +881,8 @@ struct SqlExpression {
 
   SqlExpression() = default;
   template <class Node>
-  explicit SqlExpression(Node n, SourceSpan s = {}) : node(NodeSlot<Node>(std::move(n))), span(s) {}
+  explicit SqlExpression(Node n, SourceSpan s = {})
+      : node(std::in_place_type<NodeSlot<Node>>, std::move(n)), span(s) {}
   SqlExpression(SqlExpression&&) noexcept = default;
   SqlExpression& operator=(SqlExpression&&) noexcept = default;
   SqlExpression(const SqlExpression&) = delete;
@@ -916,9 +917,10 @@ struct SqlExpression {
   DURURO_PARTS(node, span)
 };
 
+// The node is moved straight into its place in the new expression.
 template <class Node>
-ExprPtr make_expr(Node n, SourceSpan s = {}) {
-  return std::make_unique<SqlExpression>(std::move(n), s);
+ExprPtr make_expr(Node&& n, SourceSpan s = {}) {
+  return std::make_unique<SqlExpression>(std::forward<Node>(n), s);
 }
 
 // ================================================================ queries

@@ -1282,6 +1282,7 @@ class ExprGrammar {
 
   std::vector<ExprPtr> expr_list() {
     std::vector<ExprPtr> items;
+    items.reserve(4);
     do {
       items.push_back(expr());
     } while (p_.consume_kind(TokenKind::Comma));
@@ -1765,6 +1766,7 @@ class ExprGrammar {
   // not an identifier.
   std::vector<SqlIdentifier> dotted_identifiers() {
     std::vector<SqlIdentifier> parts;
+    parts.reserve(2);  // most dotted names are qualified columns: one allocation
     parts.push_back(identifier());
     while (p_.peek_kind(TokenKind::Period) &&
            (p_.peek_kind(TokenKind::Word, 1) || p_.peek_kind(TokenKind::QuotedIdentifier, 1) ||
@@ -1840,6 +1842,7 @@ class ExprGrammar {
       a.quantifier = SetQuantifier::All;
     }
     if (!p_.peek_kind(TokenKind::RParen) && !at_argument_clause(form)) {
+      a.args.reserve(2);
       do {
         a.args.push_back(argument(form));
       } while (p_.consume_kind(TokenKind::Comma));
@@ -2184,6 +2187,7 @@ class ExprGrammar {
 
   std::vector<OrderByItem> order_by_list() {
     std::vector<OrderByItem> items;
+    items.reserve(2);
     do {
       OrderByItem item;
       item.expr = expr();

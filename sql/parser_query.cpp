@@ -569,6 +569,7 @@ class QueryGrammar {
     } else if (p.consume_keyword("DISTINCT")) {
       g.quantifier = SetQuantifier::Distinct;
     }
+    g.items.reserve(4);
     do g.items.push_back(grouping_element());
     while (p.consume_kind(TokenKind::Comma));
     // WITH ROLLUP / WITH CUBE, and ClickHouse's WITH TOTALS after either.
@@ -2000,6 +2001,7 @@ static bool trailing_comma(const Parser& p) {
 
 std::vector<ProjectionItem> parse_projection(Parser& p) {
   std::vector<ProjectionItem> items;
+  items.reserve(4);  // room for a typical select list at once
   do items.push_back(projection_item(p));
   while (p.consume_kind(TokenKind::Comma) && !trailing_comma(p));
   return items;
@@ -2011,6 +2013,7 @@ FromEntry parse_from_entry(Parser& p) {
 
 std::vector<FromEntry> parse_from_list(Parser& p) {
   std::vector<FromEntry> out;
+  out.reserve(4);
   do out.push_back(parse_from_entry(p));
   while (p.consume_kind(TokenKind::Comma));
   return out;
