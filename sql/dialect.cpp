@@ -741,6 +741,7 @@ constexpr DialectTraits mssql() {
   t.join_hints = true;
   t.batches = true;
   t.equals_aliases = true;
+  t.double_equals = false;
   t.insert_exec = true;
   return t;
 }

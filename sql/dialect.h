@@ -92,6 +92,8 @@ struct DialectTraits {
   bool hex_unicode_escapes = false;           // \xHH \uXXXX \UXXXXXXXX \ooo in backslash strings
   bool double_star_power = false;             // **
   bool caret_not_equal = false;               // ^= for <> (Teradata)
+  // == for =; not in SQL Server, where it would print as name = expr, an alias
+  bool double_equals = true;
   // Any run of + - * / < > = ~ ! @ # % ^ & | ` ? is one operator, as
   // PostgreSQL lexes it: never across the start of a comment, and a run of
   // two or more may end in + or - only when it holds one of ~ ! @ # % ^ & | ` ?.

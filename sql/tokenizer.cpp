@@ -167,7 +167,7 @@ constexpr OperatorEntry kOperators[] = {
     {"!=", nullptr},
     {"<=", nullptr},
     {">=", nullptr},
-    {"==", nullptr},
+    {"==", &DialectTraits::double_equals},
 };
 
 // For each first byte, the entries of kOperators that start with it, in

@@ -218,7 +218,7 @@ TEST(ExpressionParser, DialectFormsRoundTrip) {
       {"mssql", "TRY_CAST(x AS INT)"},
       {"mssql", "@var + 1"},
       {"mssql", "IIF(a = 1, x, y)"},
-      {"mssql", "f(o == x)", "f(o = x)"},
+      {"mssql", "f(o = x)"},
       // BigQuery
       {"bigquery", "SAFE_CAST(x AS INT64)"},
       {"bigquery", "CAST(x AS FLOAT64)"},

@@ -137,6 +137,8 @@ TEST(VendorForms, RefusedWithAPosition) {
        "Expected: end of statement, found: INTO at Line: 1, Column: 32"},
       {"postgres", "SELECT a FROM t WHERE a SOUNDS LIKE b",
        "Expected: end of statement, found: SOUNDS at Line: 1, Column: 25"},
+      // SQL Server has no ==; read as =, it would print as an item alias.
+      {"mssql", "SELECT gr == id(x)", "Expected: an expression, found: = at Line: 1, Column: 12"},
       {"mysql", "INSERT INTO t EXEC p",
        "Expected: SELECT, VALUES, or a subquery in the query body, found: EXEC at Line: 1, Column: "
        "15"},
