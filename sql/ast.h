@@ -139,8 +139,9 @@ enum class InfixOperator : std::uint8_t {
   QuestionAnd,
   QuestionPipe,  // ? ?& ?|
   Overlaps,
-  Assign,  // @v := expr (MySQL user variables)
-  Power,   // ** (Teradata, DuckDB)
+  Assign,    // @v := expr (MySQL user variables)
+  Power,     // ** (Teradata, DuckDB)
+  MemberOf,  // x MEMBER OF (json_array) (MySQL)
 };
 
 enum class UnaryOperator : std::uint8_t {
@@ -401,6 +402,7 @@ enum class ArgumentClauseKind : std::uint8_t {
   HavingMax,     // HAVING MAX expr
   HavingMin,     // HAVING MIN expr
   OnOverflow,    // ON OVERFLOW ERROR / TRUNCATE ... (text in `words`)
+  PartitionBy,   // PARTITION BY items (Oracle's APPROX_RANK)
   // The standard's JSON and XML functions:
   Passing,    // PASSING [words] items (each item's extras hold BY ... and AS name)
   Returning,  // RETURNING type [words]
@@ -825,6 +827,14 @@ struct StarReference {
   DURURO_PARTS(expr, qualifier)
 };
 
+// NEXT VALUE FOR sequence [OVER (ORDER BY ...)] (SQL Server). The sequence is
+// a name, never a column.
+struct NextValueFor {
+  std::vector<SqlIdentifier> sequence;
+  std::optional<WindowType> over;
+  DURURO_PARTS(sequence, over)
+};
+
 // ---------------------------------------------------------------- the node
 
 // A large node kept out of line, so that an expression node stays small. It
@@ -858,7 +868,7 @@ inline constexpr bool kBoxedNode =
     std::is_same_v<T, TypedLiteral> || std::is_same_v<T, ArrayExpression> ||
     std::is_same_v<T, StructLiteral> || std::is_same_v<T, IntervalLiteral> ||
     std::is_same_v<T, FieldAccess> || std::is_same_v<T, CustomOperation> ||
-    std::is_same_v<T, TransformedColumns>;
+    std::is_same_v<T, TransformedColumns> || std::is_same_v<T, NextValueFor>;
 
 // How a node type is held in the expression variant.
 template <class T>
@@ -873,7 +883,7 @@ using ExpressionNode = std::variant<
     TupleExpression, NodeSlot<ArrayExpression>, SubscriptExpression, NodeSlot<FieldAccess>,
     NodeSlot<StructLiteral>, MapLiteral, LambdaExpression, NodeSlot<CustomOperation>, ColonField,
     OuterJoinMark, ListComprehension, MatchAgainst, PositionalColumn, NodeSlot<TransformedColumns>,
-    TernaryExpression, AttributedExpression, StarReference>;
+    TernaryExpression, AttributedExpression, StarReference, NodeSlot<NextValueFor>>;
 
 struct SqlExpression {
   ExpressionNode node;
@@ -1050,11 +1060,24 @@ struct TableSample {
 };
 
 // FOR SYSTEM_TIME AS OF expr, AT (TIMESTAMP => ...), ... kept as keyword text
-// plus one expression.
+// plus one expression; a range has a second bound after `separator`: FOR
+// SYSTEM_TIME BETWEEN a AND b / FROM a TO b / CONTAINED IN (a, b) and
+// VERSIONS BETWEEN SCN a AND b. FOR SYSTEM_TIME ALL has no value.
 struct TimeTravel {
   std::string words;
   ExprPtr value;
-  DURURO_PARTS(words, value)
+  std::string separator;  // "AND", "TO" or "," (CONTAINED IN (a, b)); "" for one value
+  ExprPtr end;
+  DURURO_PARTS(words, value, separator, end)
+};
+
+// One column of OPENJSON's WITH clause: name type ['path'] [AS JSON].
+struct OpenJsonColumn {
+  SqlIdentifier name;
+  SqlType type;
+  ExprPtr path;
+  bool as_json = false;
+  DURURO_PARTS(name, type, path, as_json)
 };
 
 // A table, or a table-valued function call `name(args)` (`args` present). The
@@ -1075,8 +1098,12 @@ struct TableName {
   std::optional<TableSample> sample;
   bool final_modifier = false;            // FINAL after the table (ClickHouse)
   std::optional<SqlIdentifier> at_index;  // FROM t.arr AS e AT i (PartiQL, Redshift)
+  // OPENJSON(...) WITH (name type 'path', ...) (SQL Server)
+  std::optional<std::vector<OpenJsonColumn>> json_schema;
+  bool alias_after_hints = false;  // MERGE t WITH (HOLDLOCK) AS x (SQL Server)
   DURURO_PARTS(lateral, only, only_parenthesized, name, descendants, args, with_ordinality,
-               time_travel, alias, hints, sample, final_modifier, at_index)
+               json_schema, time_travel, alias, hints, alias_after_hints, sample, final_modifier,
+               at_index)
 };
 
 struct DerivedTable {
@@ -1346,11 +1373,21 @@ struct TopClause {
 
 // SELECT ... INTO: a new table (INTO [TEMP|TEMPORARY|UNLOGGED] [TABLE] t)
 // or variables (INTO @a, @b).
+// One option of INTO OUTFILE: CHARACTER SET cs, FIELDS, TERMINATED BY ',',
+// OPTIONALLY ENCLOSED BY '"', LINES, STARTING BY 'x', ... (`value` null for
+// FIELDS, COLUMNS and LINES).
+struct ExportOption {
+  std::string words;
+  ExprPtr value;
+  DURURO_PARTS(words, value)
+};
+
 struct SelectInto {
   std::string words;  // "INTO", "INTO TEMP", "INTO TEMPORARY TABLE", ...
   ObjectName table;
-  std::vector<ExprPtr> variables;  // or the file name of INTO OUTFILE / DUMPFILE
-  DURURO_PARTS(words, table, variables)
+  std::vector<ExprPtr> variables;     // or the file name of INTO OUTFILE / DUMPFILE
+  std::vector<ExportOption> options;  // INTO OUTFILE 'f' FIELDS TERMINATED BY ',' ... (MySQL)
+  DURURO_PARTS(words, table, variables, options)
 };
 
 // A hierarchical query (Oracle, Snowflake): START WITH cond CONNECT BY
@@ -1450,7 +1487,8 @@ struct ValuesList {
   std::vector<std::vector<ExprPtr>> rows;
   std::optional<TableAlias> alias;  // VALUES (...) AS t(a, b) as a query (Spark)
   bool bare_rows = false;           // VALUES 1, 2, 3: one value a row, no parentheses
-  DURURO_PARTS(row_keyword, rows, alias, bare_rows)
+  bool value_keyword = false;       // INSERT ... VALUE (...) (MySQL)
+  DURURO_PARTS(row_keyword, rows, alias, bare_rows, value_keyword)
 };
 
 // DuckDB's PIVOT and UNPIVOT written as queries:
@@ -1735,6 +1773,7 @@ struct InsertStatement {
   std::vector<ExprPtr> column_targets;
   bool empty_columns = false;      // INSERT INTO t () VALUES () (MySQL)
   std::vector<ExprPtr> partition;  // PARTITION (...)
+  std::vector<std::string> hints;  // WITH (TABLOCK) after the table (SQL Server)
   std::string by;                  // BY NAME / BY POSITION (DuckDB), "" when absent
   // ClickHouse: INSERT INTO FUNCTION f(args) (the table is the function's
   // name), SETTINGS k = v before the data, FORMAT name followed by the data
@@ -1758,10 +1797,10 @@ struct InsertStatement {
   StmtPtr execute;
   bool by_name = false;   // INSERT INTO t BY NAME SELECT ... (Spark, Databricks)
   ExprPtr replace_where;  // INSERT INTO t REPLACE WHERE cond SELECT ... (Spark, Databricks)
-  DURURO_PARTS(with, verb, top, table, function_args, alias, columns, column_targets, empty_columns,
-               partition, by, settings, format, format_data, branches, output, overriding, source,
-               default_values, set, on_conflict, returning, returning_into, execute, by_name,
-               replace_where)
+  DURURO_PARTS(with, verb, top, table, hints, function_args, alias, columns, column_targets,
+               empty_columns, partition, by, settings, format, format_data, branches, output,
+               overriding, source, default_values, set, on_conflict, returning, returning_into,
+               execute, by_name, replace_where)
 };
 
 struct UpdateStatement {
@@ -1830,7 +1869,12 @@ struct MergeClause {
   // POSITION ("" when absent)
   std::string by;
   std::string overriding;  // INSERT ... OVERRIDING SYSTEM VALUE: "SYSTEM" / "USER"
-  DURURO_PARTS(match, condition, action, assignments, columns, values, by, overriding)
+  // Oracle: UPDATE SET ... [WHERE cond] [DELETE WHERE cond], INSERT ... VALUES
+  // (...) [WHERE cond]
+  ExprPtr where;
+  ExprPtr delete_where;
+  DURURO_PARTS(match, condition, action, assignments, columns, values, by, overriding, where,
+               delete_where)
 };
 
 struct MergeStatement {
@@ -1844,7 +1888,9 @@ struct MergeStatement {
   std::vector<OutputClause> output;  // OUTPUT ... INTO t, then OUTPUT ... to the caller
   std::vector<std::string> options;  // OPTION (...) query hints (SQL Server)
   std::vector<ProjectionItem> returning;
-  DURURO_PARTS(with, into, target, source, on, using_columns, clauses, output, options, returning)
+  bool remove_duplicates = false;  // MERGE ... ON ... REMOVE DUPLICATES (Redshift)
+  DURURO_PARTS(with, into, target, source, on, using_columns, clauses, remove_duplicates, output,
+               options, returning)
 };
 
 struct CreateTableAs {

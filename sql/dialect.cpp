@@ -496,6 +496,14 @@ constexpr DialectTraits oracle() {
   t.q_quoted_strings = true;
   t.partitioned_joins = true;
   t.returning_into = true;
+  t.json_xml_functions = true;
+  t.cte_search_cycle = true;
+  t.versions_between = true;
+  t.at_in_identifiers = true;  // t@dblink
+  t.merge_where = true;
+  t.cycle_without_using = true;
+  t.treat_as = true;
+  t.partition_by_arguments = true;
   t.reserved_words = kOracleReserved;
   t.statements = StatementFamily::Oracle;
   return t;
@@ -576,6 +584,8 @@ constexpr DialectTraits mysql() {
   t.interval_expressions = true;
   t.and_symbol = true;
   t.sounds_like = true;
+  t.member_of = true;
+  t.json_table = true;
   return t;
 }
 
@@ -653,6 +663,7 @@ constexpr DialectTraits redshift() {
   t.select_top = true;
   t.approximate_count = true;
   t.partiql_at = true;
+  t.merge_remove_duplicates = true;
   return t;
 }
 
@@ -743,6 +754,12 @@ constexpr DialectTraits mssql() {
   t.equals_aliases = true;
   t.double_equals = false;
   t.insert_exec = true;
+  t.json_xml_functions = true;
+  t.next_value_for = true;
+  t.openjson_with = true;
+  t.system_time_ranges = true;
+  t.omitted_name_parts = true;
+  t.parse_culture = true;
   return t;
 }
 

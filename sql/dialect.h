@@ -276,6 +276,29 @@ struct DialectTraits {
   // INSERT INTO FUNCTION f(...), INSERT ... SETTINGS k = v, INSERT ... FORMAT
   // name data (ClickHouse)
   bool clickhouse_inserts = false;
+  bool member_of = false;       // x MEMBER OF (json_array) (MySQL)
+  bool next_value_for = false;  // NEXT VALUE FOR seq [OVER (ORDER BY ...)] (SQL Server)
+  // OPENJSON(...) WITH (name type 'path' [AS JSON], ...) and OPENROWSET(BULK
+  // 'file', ...) (SQL Server)
+  bool openjson_with = false;
+  // FOR SYSTEM_TIME BETWEEN a AND b / FROM a TO b / CONTAINED IN (a, b) / ALL
+  // (SQL Server)
+  bool system_time_ranges = false;
+  // VERSIONS BETWEEN SCN | TIMESTAMP a AND b (Oracle flashback version queries)
+  bool versions_between = false;
+  // MERGE ... UPDATE SET ... WHERE c DELETE WHERE d, INSERT ... VALUES (...)
+  // WHERE c (Oracle)
+  bool merge_where = false;
+  bool merge_remove_duplicates = false;  // MERGE ... ON ... REMOVE DUPLICATES (Redshift)
+  bool omitted_name_parts = false;       // db..t, srv.db..t: a part left out (SQL Server)
+  // CYCLE c SET mark TO 'Y' DEFAULT 'N' without USING path (Oracle)
+  bool cycle_without_using = false;
+  bool treat_as = false;                // TREAT(expr AS type) (Oracle)
+  bool partition_by_arguments = false;  // APPROX_RANK(PARTITION BY a ORDER BY b) (Oracle)
+  // JSON_TABLE(doc, path COLUMNS (...)) and JSON_VALUE(doc, path RETURNING
+  // type ... ON EMPTY) without the standard's other JSON forms (MySQL)
+  bool json_table = false;
+  bool parse_culture = false;  // PARSE / TRY_PARSE(expr AS type [USING culture]) (SQL Server)
 
   // ---- reserved words ----
   // Words the dialect's grammar reserves (upper case): never a bare column,

@@ -22,6 +22,7 @@ enum JsonXmlClause : unsigned {
   kPassingClause = 1u << 8,     // PASSING ...
   kReturningClause = 1u << 9,   // RETURNING type
   kColumnsClause = 1u << 10,    // COLUMNS ...
+  kUsingClause = 1u << 11,      // USING culture / USING charset
 };
 
 // What a function of the family accepts besides ordinary arguments, and
@@ -34,6 +35,11 @@ struct JsonXmlForm {
   bool as_type;          // value AS type (otherwise AS names the value)
   bool xmlroot;          // VERSION v | VERSION NO VALUE, STANDALONE YES | NO | NO VALUE
   unsigned clauses = 0;  // JsonXmlClause bits
+  // The dialect switch that brings the form; null for the standard's JSON
+  // and XML functions (DialectTraits::json_xml_functions).
+  bool DialectTraits::*trait = nullptr;
+  // A further switch that brings one of the standard's functions alone.
+  bool DialectTraits::*also = nullptr;
 };
 
 // The form of a call named `name`, where the dialect has these functions.

@@ -438,6 +438,11 @@ class ExprGrammar {
     });
   }
 
+  // An operand of BETWEEN ... AND ...: stops before AND.
+  ExprPtr between_bound() {
+    return with_stack_guard([&] { return binary(kBitOr); });
+  }
+
   // After "condition": ? a : b, the else branch taking a ternary of its own.
   ExprPtr ternary(ExprPtr condition, std::size_t start) {
     p_.next();  // ?
@@ -517,6 +522,17 @@ class ExprGrammar {
         level = kMul, op = InfixOperator::MyIntegerMod;
       } else if (is("OVERLAPS")) {
         level = kOther, op = InfixOperator::Overlaps;
+      } else if (p_.traits().member_of && p_.peek_word("MEMBER") && p_.peek_word("OF", 1) &&
+                 p_.peek_kind(TokenKind::LParen, 2)) {
+        // x MEMBER OF (json_array): the array stays parenthesised.
+        if (kCompare < min_level) break;
+        p_.next();
+        p_.next();
+        ExprPtr right = binary(kCompare + 1);
+        left =
+            make_expr(BinaryOperation{std::move(left), InfixOperator::MemberOf, std::move(right)},
+                      p_.span_from(start));
+        continue;
       } else if (p_.traits().at_local && is("AT") && p_.peek_keyword("LOCAL", 1)) {
         if (kAtZone < min_level) break;
         p_.next();
@@ -1402,6 +1418,9 @@ class ExprGrammar {
       p_.rewind(start);
       p_.fail_expected("a function call after APPROXIMATE");
     }
+    if (p_.traits().next_value_for && ascii_iequals(w, "NEXT") && p_.peek_word("VALUE", 1) &&
+        p_.peek_keyword("FOR", 2))
+      return next_value_for(start);
     if (is("INTERVAL") && interval_follows()) return interval();
     if (is("EXISTS") && call_follows) return exists(start);
     if (call_follows) {
@@ -1461,6 +1480,17 @@ class ExprGrammar {
       if (ExprPtr lit = any_type_literal()) return lit;
     }
     return name_or_call();
+  }
+
+  // NEXT VALUE FOR seq [OVER (ORDER BY ...)]
+  ExprPtr next_value_for(std::size_t start) {
+    p_.next();
+    p_.next();
+    p_.next();
+    NextValueFor n;
+    n.sequence = dotted_identifiers();
+    if (p_.consume_keyword("OVER")) n.over = window_type();
+    return make_expr(std::move(n), p_.span_from(start));
   }
 
   // CONVERT(expr USING charset) and CONVERT(expr, type).
@@ -1863,7 +1893,9 @@ class ExprGrammar {
            p_.peek_keyword("SEPARATOR") ||
            (p_.peek_any_keyword({"IGNORE", "RESPECT"}) && p_.peek_keyword("NULLS", 1)) ||
            (p_.peek_keyword("HAVING") && p_.peek_any_keyword({"MAX", "MIN"}, 1)) ||
-           (p_.peek_keyword("ON") && p_.peek_keyword("OVERFLOW", 1));
+           (p_.peek_keyword("ON") && p_.peek_keyword("OVERFLOW", 1)) ||
+           (p_.traits().partition_by_arguments && p_.peek_keyword("PARTITION") &&
+            p_.peek_keyword("BY", 1));
   }
 
   ArgumentClause argument_clause() {
@@ -1874,6 +1906,13 @@ class ExprGrammar {
     } else if (p_.consume_keyword("LIMIT")) {
       c.kind = ArgumentClauseKind::Limit;
       c.value = expr();
+    } else if (p_.traits().partition_by_arguments && p_.consume_keywords({"PARTITION", "BY"})) {
+      c.kind = ArgumentClauseKind::PartitionBy;
+      do {
+        CallArgument item;
+        item.expr = expr();
+        c.items.push_back(std::move(item));
+      } while (p_.consume_kind(TokenKind::Comma));
     } else if (p_.consume_keyword("SEPARATOR")) {
       c.kind = ArgumentClauseKind::Separator;
       c.value = prefix();
@@ -1927,6 +1966,12 @@ class ExprGrammar {
       p_.next();
       a.extras = std::make_unique<ArgumentExtras>();
       a.extras->prefix = "VARIADIC";
+    } else if (p_.traits().openjson_with && p_.peek_word("BULK") &&
+               p_.peek_kind(TokenKind::String, 1)) {
+      // OPENROWSET(BULK 'file', ...)
+      p_.next();
+      a.extras = std::make_unique<ArgumentExtras>();
+      a.extras->prefix = "BULK";
     }
     plain_argument(a);
     return a;
@@ -2719,6 +2764,10 @@ ExprPtr Parser::parse_expr() {
   return ExprGrammar(*this).expr();
 }
 
+ExprPtr Parser::parse_between_bound() {
+  return ExprGrammar(*this).between_bound();
+}
+
 ExprPtr Parser::parse_assignment_target() {
   return ExprGrammar(*this).target();
 }
@@ -2738,6 +2787,16 @@ ObjectName Parser::parse_object_name() {
     return name;
   }
   name.parts_ = ExprGrammar(*this).dotted_identifiers();
+  while (traits().omitted_name_parts && peek_kind(TokenKind::Period) &&
+         peek_kind(TokenKind::Period, 1) &&
+         (peek_kind(TokenKind::Word, 2) || peek_kind(TokenKind::QuotedIdentifier, 2))) {
+    // db..t: the default schema left out between two periods
+    next();
+    name.parts_.push_back(SqlIdentifier{"", QuoteMark::None, span_of(previous())});
+    next();
+    for (SqlIdentifier& part : ExprGrammar(*this).dotted_identifiers())
+      name.parts_.push_back(std::move(part));
+  }
   return name;
 }
 

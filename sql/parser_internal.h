@@ -168,6 +168,8 @@ class Parser {
 
   // ---- expression grammar (parser_expr.cpp)
   ExprPtr parse_expr();
+  // An expression that ends before AND, as BETWEEN's bounds do.
+  ExprPtr parse_between_bound();
   SqlIdentifier parse_identifier();
   // A column with subscripts and fields below it, as an assignment or
   // insert target (a[2], c.f).

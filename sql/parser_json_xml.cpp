@@ -27,10 +27,10 @@ constexpr JsonXmlForm kForms[] = {
     {"JSON_SCALAR", false, false, false, false, false, 0},
     {"JSON_SERIALIZE", false, false, false, false, false, kReturningClause},
     {"JSON_EXISTS", false, false, false, false, false, kPassingClause | kBehaviourClause},
-    {"JSON_VALUE", false, false, false, false, false, kQuery},
+    {"JSON_VALUE", false, false, false, false, false, kQuery, nullptr, &DialectTraits::json_table},
     {"JSON_QUERY", false, false, false, false, false, kQuery | kWrapperClause | kQuotesClause},
     {"JSON_TABLE", false, false, false, false, false,
-     kPassingClause | kColumnsClause | kBehaviourClause},
+     kPassingClause | kColumnsClause | kBehaviourClause, nullptr, &DialectTraits::json_table},
     {"XMLELEMENT", false, true, false, false, false, 0},
     {"XMLPI", false, true, false, false, false, 0},
     {"XMLATTRIBUTES", false, false, false, false, false, 0},
@@ -41,6 +41,11 @@ constexpr JsonXmlForm kForms[] = {
     {"XMLROOT", false, false, false, false, true, 0},
     {"XMLEXISTS", false, false, false, false, false, kPassingClause},
     {"XMLTABLE", false, false, false, false, false, kPassingClause | kColumnsClause},
+    // Vendor functions with keyword forms among their arguments.
+    {"TREAT", false, false, false, true, false, 0, &DialectTraits::treat_as},
+    {"PARSE", false, false, false, true, false, kUsingClause, &DialectTraits::parse_culture},
+    {"TRY_PARSE", false, false, false, true, false, kUsingClause, &DialectTraits::parse_culture},
+    {"CHAR", false, false, false, false, false, kUsingClause, &DialectTraits::charset_forms},
 };
 
 // A behaviour or option phrase: words in order, each slot listing its
@@ -225,11 +230,12 @@ ArgumentClause columns_clause(Parser& p) {
 }  // namespace
 
 const JsonXmlForm* json_xml_form(const Parser& p, const DottedName& name) {
-  if (!p.traits().json_xml_functions || name.parts_.size() != 1 ||
-      name.parts_[0].quote != QuoteMark::None)
-    return nullptr;
+  if (name.parts_.size() != 1 || name.parts_[0].quote != QuoteMark::None) return nullptr;
+  const DialectTraits& traits = p.traits();
   for (const JsonXmlForm& form : kForms) {
-    if (ascii_iequals(form.name, name.parts_[0].text)) return &form;
+    const bool known = (form.trait != nullptr ? traits.*form.trait : traits.json_xml_functions) ||
+                       (form.also != nullptr && traits.*form.also);
+    if (known && ascii_iequals(form.name, name.parts_[0].text)) return &form;
   }
   return nullptr;
 }
@@ -303,6 +309,7 @@ bool at_json_xml_clause(const Parser& p, const JsonXmlForm& form) {
   if ((clauses & kPassingClause) && p.peek_word("PASSING")) return true;
   if ((clauses & kReturningClause) && p.peek_word("RETURNING")) return true;
   if ((clauses & kColumnsClause) && p.peek_word("COLUMNS")) return true;
+  if ((clauses & kUsingClause) && p.peek_keyword("USING")) return true;
   if ((clauses & kBehaviourClause) && p.peek_keyword("DEFAULT") &&
       !p.peek_kind(TokenKind::RParen, 1) && !p.peek_kind(TokenKind::Comma, 1))
     return true;
@@ -334,6 +341,13 @@ ArgumentClause parse_json_xml_clause(Parser& p, const JsonXmlForm& form) {
     return c;
   }
   if (p.peek_word("COLUMNS")) return columns_clause(p);
+  if ((form.clauses & kUsingClause) && p.peek_keyword("USING")) {
+    // USING 'culture' (PARSE), USING charset (CHAR)
+    c.kind = ArgumentClauseKind::Option;
+    c.words = take_words(p, 1);
+    c.value = p.parse_expr();
+    return c;
+  }
   if (p.peek_keyword("DEFAULT")) return option_with_value(p, take_words(p, 1));
   const std::size_t n = phrase_at(p, form.clauses);
   if (n == 0) p.fail_expected(")");

@@ -272,8 +272,9 @@ class QueryGrammar {
   }
 
   ValuesList values_list() {
-    p.expect_keyword("VALUES");
     ValuesList v;
+    v.value_keyword = p.consume_word("VALUE");
+    if (!v.value_keyword) p.expect_keyword("VALUES");
     v.row_keyword = p.peek_keyword("ROW") && p.peek_kind(TokenKind::LParen, 1);
     if (p.traits().bare_values && !v.row_keyword && !p.peek_kind(TokenKind::LParen)) {
       // VALUES 1, 2, 3: each value is a row of one column.
@@ -334,6 +335,8 @@ class QueryGrammar {
         }
       }
     }
+    // MySQL takes its modifiers before or after ALL / DISTINCT.
+    if (p.traits().select_modifiers) select_modifiers(s);
     if (p.consume_keyword("ALL")) {
       s.quantifier = SetQuantifier::All;
     } else if (p.consume_keyword("DISTINCT")) {
@@ -395,6 +398,7 @@ class QueryGrammar {
         in.words += " " + upper(p.text(p.next()));
         if (!p.peek_kind(TokenKind::String)) p.fail_expected("a file name");
         in.variables.push_back(p.parse_expr());
+        if (t.select_into_variables && in.words == "INTO OUTFILE") in.options = export_options();
       } else {
         in.variables = parse_expr_list(p);
       }
@@ -410,6 +414,45 @@ class QueryGrammar {
     if (is_clause_word(p, 0)) p.fail_expected("a table name");
     in.table = p.parse_object_name();
     return in;
+  }
+
+  // [CHARACTER SET cs] [FIELDS | COLUMNS [TERMINATED BY 's'] [[OPTIONALLY]
+  // ENCLOSED BY 'c'] [ESCAPED BY 'c']] [LINES [STARTING BY 's'] [TERMINATED
+  // BY 's']] after INTO OUTFILE 'file'
+  std::vector<ExportOption> export_options() {
+    static constexpr std::string_view kValued[] = {"TERMINATED", "ENCLOSED", "ESCAPED", "STARTING"};
+    std::vector<ExportOption> out;
+    for (;;) {
+      ExportOption o;
+      if (p.peek_word("CHARACTER") && p.peek_keyword("SET", 1)) {
+        p.next();
+        p.next();
+        o.words = "CHARACTER SET";
+        const std::size_t at = p.index();
+        if (p.peek_kind(TokenKind::String)) {
+          o.value = p.parse_expr();
+        } else if (auto name = take_identifier(p)) {
+          o.value = make_expr(PlainColumn{std::move(*name)}, p.span_from(at));
+        } else {
+          p.fail_expected("a character set");
+        }
+      } else if (p.peek_word("FIELDS") || p.peek_word("COLUMNS") || p.peek_word("LINES")) {
+        o.words = upper(p.text(p.next()));
+      } else {
+        const bool optionally = p.peek_word("OPTIONALLY") && p.peek_word("ENCLOSED", 1);
+        const std::size_t w = optionally ? 1 : 0;
+        bool valued = false;
+        for (std::string_view word : kValued) valued = valued || p.peek_word(word, w);
+        if (!valued || !p.peek_keyword("BY", w + 1)) break;
+        if (optionally) o.words = upper(p.text(p.next())) + " ";
+        o.words += upper(p.text(p.next())) + " BY";
+        p.next();  // BY
+        if (!p.peek_kind(TokenKind::String)) p.fail_expected("a string");
+        o.value = p.parse_expr();
+      }
+      out.push_back(std::move(o));
+    }
+    return out;
   }
 
   // The clauses after FROM.
@@ -1337,6 +1380,11 @@ class QueryGrammar {
       t.args = std::move(call->arguments);
       if (p.traits().function_table_forms)
         t.with_ordinality = p.consume_keywords({"WITH", "ORDINALITY"});
+      if (p.traits().openjson_with && t.name.parts_.size() == 1 &&
+          (ascii_iequals(t.name.parts_[0].text, "OPENJSON") ||
+           ascii_iequals(t.name.parts_[0].text, "OPENXML")) &&
+          p.peek_keyword("WITH") && p.peek_kind(TokenKind::LParen, 1))
+        t.json_schema = openjson_columns();
     } else if (lateral) {
       p.fail_expected("a subquery or a table function after LATERAL");
     }
@@ -1354,6 +1402,11 @@ class QueryGrammar {
     }
     if (p.traits().final_modifier) t.final_modifier = p.consume_keyword("FINAL");
     hints(t.hints);
+    if (!t.alias && !t.hints.empty() && p.traits().dml_output && p.peek_keyword("AS")) {
+      // MERGE t WITH (HOLDLOCK) AS x: the alias after the hints
+      t.alias = parse_table_alias(p);
+      t.alias_after_hints = t.alias.has_value();
+    }
     if (!t.sample && (p.peek_keyword("TABLESAMPLE") || peek_sample_keyword())) {
       t.sample = table_sample();
     } else if (!t.sample && p.traits().clickhouse_clauses && p.consume_word("SAMPLE")) {
@@ -1368,6 +1421,28 @@ class QueryGrammar {
     return t;
   }
 
+  // WITH (name type ['path'] [AS JSON], ...) after OPENJSON(...), and
+  // WITH (name type ['pattern'], ...) after OPENXML(...)
+  std::vector<OpenJsonColumn> openjson_columns() {
+    p.next();  // WITH
+    p.next();  // (
+    std::vector<OpenJsonColumn> out;
+    do {
+      OpenJsonColumn c;
+      c.name = p.parse_identifier();
+      c.type = p.parse_data_type();
+      if (p.peek_kind(TokenKind::String)) c.path = p.parse_expr();
+      if (p.peek_keyword("AS") && p.peek_word("JSON", 1)) {
+        p.next();
+        p.next();
+        c.as_json = true;
+      }
+      out.push_back(std::move(c));
+    } while (p.consume_kind(TokenKind::Comma));
+    p.expect_kind(TokenKind::RParen, ")");
+    return out;
+  }
+
   // SAMPLE [method] ( where the dialect takes SAMPLE for TABLESAMPLE.
   bool peek_sample_keyword() const {
     if (!p.traits().sample_tables || !p.peek_keyword("SAMPLE")) return false;
@@ -1377,6 +1452,21 @@ class QueryGrammar {
 
   std::optional<TimeTravel> time_travel() {
     TimeTravel tt;
+    if (p.traits().system_time_ranges && p.peek_keyword("FOR") &&
+        p.peek_keyword("SYSTEM_TIME", 1) && !p.peek_keyword("AS", 2))
+      return system_time_range();
+    if (p.traits().versions_between && p.peek_word("VERSIONS") && p.peek_keyword("BETWEEN", 1)) {
+      // VERSIONS BETWEEN SCN | TIMESTAMP low AND high (Oracle)
+      p.next();
+      p.next();
+      if (!p.peek_keyword("TIMESTAMP") && !p.peek_word("SCN")) p.fail_expected("SCN or TIMESTAMP");
+      tt.words = "VERSIONS BETWEEN " + upper(p.text(p.next()));
+      tt.value = p.parse_between_bound();
+      p.expect_keyword("AND");
+      tt.separator = "AND";
+      tt.end = p.parse_between_bound();
+      return tt;
+    }
     if (p.consume_keywords({"FOR", "SYSTEM_TIME", "AS", "OF"}))
       tt.words = "FOR SYSTEM_TIME AS OF";
     else if (p.consume_keywords({"FOR", "TIMESTAMP", "AS", "OF"}))
@@ -1407,6 +1497,41 @@ class QueryGrammar {
       return std::nullopt;
     }
     tt.value = p.parse_expr();
+    return tt;
+  }
+
+  // FOR SYSTEM_TIME BETWEEN a AND b | FROM a TO b | CONTAINED IN (a, b) | ALL
+  TimeTravel system_time_range() {
+    p.next();
+    p.next();
+    TimeTravel tt;
+    if (p.consume_keyword("ALL")) {
+      tt.words = "FOR SYSTEM_TIME ALL";
+    } else if (p.consume_keyword("BETWEEN")) {
+      tt.words = "FOR SYSTEM_TIME BETWEEN";
+      tt.value = p.parse_between_bound();
+      p.expect_keyword("AND");
+      tt.separator = "AND";
+      tt.end = p.parse_between_bound();
+    } else if (p.consume_keyword("FROM")) {
+      tt.words = "FOR SYSTEM_TIME FROM";
+      tt.value = p.parse_expr();
+      p.expect_keyword("TO");
+      tt.separator = "TO";
+      tt.end = p.parse_expr();
+    } else if (p.peek_word("CONTAINED") && p.peek_keyword("IN", 1)) {
+      p.next();
+      p.next();
+      tt.words = "FOR SYSTEM_TIME CONTAINED IN";
+      p.expect_kind(TokenKind::LParen, "(");
+      tt.value = p.parse_expr();
+      p.expect_kind(TokenKind::Comma, ",");
+      tt.separator = ",";
+      tt.end = p.parse_expr();
+      p.expect_kind(TokenKind::RParen, ")");
+    } else {
+      p.fail_expected("AS OF, BETWEEN, FROM, CONTAINED IN or ALL after FOR SYSTEM_TIME");
+    }
     return tt;
   }
 
@@ -2125,8 +2250,10 @@ void search_and_cycle(Parser& p, NamedSubquery& entry) {
       p.expect_keyword("DEFAULT");
       c.default_value = p.parse_expr();
     }
-    p.expect_keyword("USING");
-    c.using_ = p.parse_identifier();
+    if (!c.to || !p.traits().cycle_without_using || p.peek_keyword("USING")) {
+      p.expect_keyword("USING");
+      c.using_ = p.parse_identifier();
+    }
     entry.cycle = std::move(c);
   }
 }
@@ -2225,6 +2352,10 @@ std::string parse_hint_run(Parser& p) {
 
 bool bare_alias_at(const Parser& p, std::size_t n) {
   return can_be_bare_alias(p, n);
+}
+
+ValuesList parse_values_list(Parser& p) {
+  return QueryGrammar(p).values_list();
 }
 
 QueryPtr parse_query_after_with(Parser& p, std::optional<WithClause> with) {

@@ -344,6 +344,11 @@ class StatementGrammar {
     } else {
       ins.verb = std::move(verb);
       ins.table = p.parse_object_name();
+      if (p.traits().dml_output && p.peek_keyword("WITH") && p.peek_kind(TokenKind::LParen, 1)) {
+        // INSERT INTO t WITH (TABLOCK): table hints
+        p.next();
+        ins.hints.push_back("WITH " + parse_hint_run(p));
+      }
     }
     if (p.consume_keyword("AS")) {
       TableAlias alias;
@@ -410,7 +415,14 @@ class StatementGrammar {
     } else if (p.traits().insert_set && ins.columns.empty() && p.consume_keyword("SET")) {
       ins.set = parse_assignments(p);
     } else {
-      ins.source = p.parse_query();
+      if (p.traits().insert_set && p.peek_word("VALUE") && p.peek_kind(TokenKind::LParen, 1)) {
+        // INSERT ... VALUE (...), (...): VALUES spelt as MySQL also takes it
+        ins.source = std::make_unique<QueryExpression>();
+        ins.source->body = std::make_unique<QueryBody>();
+        ins.source->body->node = parse_values_list(p);
+      } else {
+        ins.source = p.parse_query();
+      }
       // VALUES (...) AS new [(a, b)]: a row alias that ON DUPLICATE KEY
       // UPDATE refers to (MySQL).
       if (p.traits().insert_set && p.peek_keyword("AS") && ins.source->body &&
@@ -700,7 +712,13 @@ class StatementGrammar {
       m.on = p.parse_expr();
     }
     while (p.consume_keyword("WHEN")) m.clauses.push_back(merge_clause());
-    if (m.clauses.empty()) p.fail_expected("WHEN");
+    if (m.clauses.empty() && p.traits().merge_remove_duplicates && p.peek_word("REMOVE") &&
+        p.peek_word("DUPLICATES", 1)) {
+      p.next();
+      p.next();
+      m.remove_duplicates = true;
+    }
+    if (m.clauses.empty() && !m.remove_duplicates) p.fail_expected("WHEN");
     m.output = output_clause();
     m.options = option_hints();
     if (p.traits().merge_returning && p.consume_keyword("RETURNING"))
@@ -757,6 +775,10 @@ class StatementGrammar {
       }
       c.action = MergeActionKind::Update;
       c.assignments = parse_assignments(p);
+      if (p.traits().merge_where) {
+        if (p.consume_keyword("WHERE")) c.where = p.parse_expr();
+        if (p.consume_keywords({"DELETE", "WHERE"})) c.delete_where = p.parse_expr();
+      }
     } else if (p.consume_keyword("DELETE")) {
       c.action = MergeActionKind::Delete;
     } else if (p.consume_keywords({"DO", "NOTHING"})) {
@@ -772,17 +794,42 @@ class StatementGrammar {
         c.action = MergeActionKind::InsertDefault;
       } else {
         c.action = MergeActionKind::Insert;
-        if (p.peek_kind(TokenKind::LParen)) c.columns = parse_paren_identifiers(p);
+        if (p.peek_kind(TokenKind::LParen))
+          c.columns =
+              p.traits().merge_where ? qualified_insert_columns() : parse_paren_identifiers(p);
         c.overriding = overriding_clause();
         p.expect_keyword("VALUES");
         p.expect_kind(TokenKind::LParen, "(");
         c.values = parse_expr_list(p);
         p.expect_kind(TokenKind::RParen, ")");
+        if (p.traits().merge_where && p.consume_keyword("WHERE")) c.where = p.parse_expr();
       }
     } else {
       p.fail_expected("UPDATE, DELETE, INSERT or DO NOTHING");
     }
     return c;
+  }
+
+  // (t.a, b): MERGE's insert columns, each optionally qualified by the
+  // target (Oracle). A qualified column is kept as one name, "t.a", as written.
+  std::vector<SqlIdentifier> qualified_insert_columns() {
+    p.expect_kind(TokenKind::LParen, "(");
+    std::vector<SqlIdentifier> out;
+    do {
+      auto id = take_identifier(p);
+      if (!id) p.fail_expected("an identifier");
+      while (id->quote == QuoteMark::None && p.peek_kind(TokenKind::Period) &&
+             p.peek_kind(TokenKind::Word, 1)) {
+        p.next();
+        const Token& part = p.next();
+        id->text += '.';
+        id->text += p.text(part);
+        id->span.end = p.span_of(part).end;
+      }
+      out.push_back(std::move(*id));
+    } while (p.consume_kind(TokenKind::Comma));
+    p.expect_kind(TokenKind::RParen, ")");
+    return out;
   }
 
   // ---------------------------------------------------------------- CREATE

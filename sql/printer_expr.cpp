@@ -501,6 +501,13 @@ class Printer {
         out_ += "ON OVERFLOW ";
         out_ += c.words;
         return;
+      case ArgumentClauseKind::PartitionBy:
+        out_ += "PARTITION BY ";
+        for (std::size_t i = 0; i < c.items.size(); ++i) {
+          if (i) out_ += ", ";
+          argument(c.items[i]);
+        }
+        return;
       case ArgumentClauseKind::Passing:
         out_ += "PASSING ";
         if (!c.words.empty()) {
@@ -1101,6 +1108,14 @@ class Printer {
     out_ += ':';
     if (!n.field.text.empty() || n.field.quote != QuoteMark::None) identifier(n.field);
   }
+  void visit(const NextValueFor& n) {
+    out_ += "NEXT VALUE FOR ";
+    append_identifiers(out_, n.sequence);
+    if (n.over) {
+      out_ += " OVER ";
+      window(*n.over);
+    }
+  }
   void visit(const StarReference& n) {
     if (n.expr) {
       child(n.expr.get());
@@ -1550,6 +1565,8 @@ std::string_view infix_text(InfixOperator op) {
       return "OVERLAPS";
     case InfixOperator::Assign:
       return ":=";
+    case InfixOperator::MemberOf:
+      return "MEMBER OF";
   }
   return "?";
 }

@@ -451,8 +451,10 @@ class QueryPrinter {
           out_ += " DEFAULT ";
           expr(e.cycle->default_value);
         }
-        out_ += " USING ";
-        identifier(e.cycle->using_);
+        if (!e.cycle->using_.text.empty() || e.cycle->using_.quote != QuoteMark::None) {
+          out_ += " USING ";
+          identifier(e.cycle->using_);
+        }
       }
     }
     out_ += ' ';
@@ -510,7 +512,7 @@ class QueryPrinter {
   }
 
   void body_node(const ValuesList& v) {
-    out_ += "VALUES ";
+    out_ += v.value_keyword ? "VALUE " : "VALUES ";
     for (std::size_t i = 0; i < v.rows.size(); ++i) {
       if (i) out_ += ", ";
       if (v.bare_rows) {
@@ -608,6 +610,14 @@ class QueryPrinter {
       name(in.table);
     else
       exprs(in.variables);
+    for (const ExportOption& o : in.options) {
+      out_ += ' ';
+      out_ += o.words;
+      if (o.value) {
+        out_ += ' ';
+        expr(o.value);
+      }
+    }
   }
 
   void connect_by(const ConnectBy& c) {
@@ -939,6 +949,22 @@ class QueryPrinter {
     if (t.descendants) out_ += " *";
     if (t.args) append_call_arguments(out_, *t.args, options_);
     if (t.with_ordinality) out_ += " WITH ORDINALITY";
+    if (t.json_schema) {
+      out_ += " WITH (";
+      for (std::size_t i = 0; i < t.json_schema->size(); ++i) {
+        const OpenJsonColumn& c = (*t.json_schema)[i];
+        if (i) out_ += ", ";
+        identifier(c.name);
+        out_ += ' ';
+        append_type(out_, c.type);
+        if (c.path) {
+          out_ += ' ';
+          expr(c.path);
+        }
+        if (c.as_json) out_ += " AS JSON";
+      }
+      out_ += ')';
+    }
     if (t.time_travel) {
       const TimeTravel& tt = *t.time_travel;
       out_ += ' ';
@@ -947,13 +973,26 @@ class QueryPrinter {
         out_ += " => ";
         expr(tt.value);
         out_ += ')';
-      } else {
+      } else if (tt.separator == ",") {
+        out_ += " (";
+        expr(tt.value);
+        out_ += ", ";
+        expr(tt.end);
+        out_ += ')';
+      } else if (!tt.separator.empty()) {
+        out_ += ' ';
+        expr(tt.value);
+        out_ += ' ';
+        out_ += tt.separator;
+        out_ += ' ';
+        expr(tt.end);
+      } else if (tt.value) {
         out_ += ' ';
         expr(tt.value);
       }
     }
     if (t.sample && t.sample->before_alias) sample(*t.sample);
-    alias(t.alias);
+    if (!t.alias_after_hints) alias(t.alias);
     if (t.at_index) {
       out_ += " AT ";
       identifier(*t.at_index);
@@ -963,6 +1002,7 @@ class QueryPrinter {
       out_ += ' ';
       out_ += hint;
     }
+    if (t.alias_after_hints) alias(t.alias);
     if (t.sample && !t.sample->before_alias) sample(*t.sample);
   }
 
@@ -1310,6 +1350,10 @@ class QueryPrinter {
     }
     out_ += ' ';
     name(s.table);
+    for (const std::string& hint : s.hints) {
+      out_ += ' ';
+      out_ += hint;
+    }
     if (s.function_args) append_call_arguments(out_, *s.function_args, options_);
     if (s.alias) {
       out_ += " AS ";
@@ -1521,6 +1565,14 @@ class QueryPrinter {
           }
           out_ += "UPDATE SET ";
           assignments(c.assignments);
+          if (c.where) {
+            out_ += " WHERE ";
+            expr(c.where);
+          }
+          if (c.delete_where) {
+            out_ += " DELETE WHERE ";
+            expr(c.delete_where);
+          }
           break;
         case MergeActionKind::Delete:
           out_ += "DELETE";
@@ -1543,6 +1595,10 @@ class QueryPrinter {
           out_ += " VALUES (";
           exprs(c.values);
           out_ += ')';
+          if (c.where) {
+            out_ += " WHERE ";
+            expr(c.where);
+          }
           break;
         case MergeActionKind::InsertRow:
           out_ += "INSERT ROW";
@@ -1567,6 +1623,7 @@ class QueryPrinter {
           break;
       }
     }
+    if (s.remove_duplicates) out_ += " REMOVE DUPLICATES";
     output(s.output);
     hints(s.options);
     returning(s.returning);

@@ -69,6 +69,8 @@ std::unique_ptr<PivotQuery> parse_pivot_query(Parser& p);
 std::unique_ptr<MatchRecognize> parse_match_recognize(Parser& p, TableSource source);
 // Pipe operators: zero or more `|> operator` (parser_pipe.cpp).
 std::vector<PipeOperator> parse_pipe_operators(Parser& p);
+// VALUES (...), ... at VALUES, or at VALUE where an INSERT takes it (MySQL).
+ValuesList parse_values_list(Parser& p);
 // The rest of a query whose WITH clause has already been parsed.
 QueryPtr parse_query_after_with(Parser& p, std::optional<WithClause> with);
 

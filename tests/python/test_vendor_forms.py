@@ -22,6 +22,12 @@ class VendorFormsTest(FormsChecks, unittest.TestCase):
                 "UPDATE t SET y = grad(x * x, x) RETURNING y INTO :v",
                 "UPDATE t SET y = (x + x) RETURNING y INTO :v",
             ),
+            (
+                "mssql",
+                "SELECT NEXT VALUE FOR s, grad(x * x, x) FROM OPENJSON(@j) WITH (x float '$.x') AS j",
+                "SELECT NEXT VALUE FOR s, (x + x) FROM OPENJSON(@j) WITH (x float '$.x') AS j",
+            ),
+            ("mysql", "SELECT grad(x * x, x) FROM t WHERE 3 MEMBER OF (j)", "SELECT (x + x) FROM t WHERE 3 MEMBER OF (j)"),
         ]
         self.check_rewrites(cases)
 
@@ -41,6 +47,7 @@ class VendorFormsTest(FormsChecks, unittest.TestCase):
                 "LOCKING ROW FOR ACCESS SELECT grad(x, x) FROM t",
                 "Expected: an SQL statement, found: LOCKING at Line: 1, Column: 1",
             ),
+            ("postgres", "SELECT grad(x, x) FROM t WHERE 3 MEMBER OF (j)", "Expected: end of statement, found: MEMBER at Line: 1, Column: 34"),
         ]
         self.check_refusals(cases)
 

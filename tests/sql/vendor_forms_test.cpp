@@ -154,5 +154,132 @@ TEST(VendorForms, RefusedWithAPosition) {
   });
 }
 
+// ---------------------------------------------------------------- JSON, sequences, history
+
+TEST(VendorQueries, RoundTrip) {
+  expect_round_trips({
+      // MySQL
+      {"mysql", "SELECT * FROM customers WHERE 3 MEMBER OF (custinfo->'$.zipcode')"},
+      {"mysql", "SELECT 17 MEMBER OF ('[23, \"abc\", 17, \"ab\", 10]') AND a = 1"},
+      {"mysql",
+       "SELECT * FROM JSON_TABLE('[{\"a\":1}]', '$[*]' COLUMNS (rowid FOR ORDINALITY, a INT PATH "
+       "'$.a' DEFAULT '0' ON EMPTY ERROR ON ERROR, b JSON PATH '$.b', c INT EXISTS PATH '$.c', "
+       "NESTED PATH '$.d[*]' COLUMNS (d INT PATH '$'))) AS jt"},
+      {"mysql", "SELECT JSON_VALUE(j, '$.a' RETURNING DECIMAL(4,2) DEFAULT 0 ON EMPTY) FROM t"},
+      {"mysql", "SELECT SQL_NO_CACHE DISTINCT a FROM t"},
+      {"mysql", "INSERT HIGH_PRIORITY IGNORE INTO t VALUE (1), (2)"},
+      {"mysql", "INSERT INTO t (a, b) VALUE (1, 2) AS new ON DUPLICATE KEY UPDATE b = new.b"},
+      // SQL Server
+      {"mssql",
+       "SELECT * FROM OPENJSON(@json, N'lax $.someObject.someArray') WITH (k1 int, k2 "
+       "varchar(100), col3 varchar(6) N'$.k3', col5 nvarchar(MAX) N'lax $.k4' AS JSON, "
+       "array_element nvarchar(MAX) N'$' AS JSON) AS j"},
+      {"mssql", "SELECT t.id, s.value FROM t CROSS APPLY OPENJSON(t.doc) WITH (value INT '$.v') s"},
+      {"mssql",
+       "SELECT NEXT VALUE FOR Test.CountBy1 OVER (ORDER BY LastName) AS ListNumber, FirstName "
+       "FROM Person.Person"},
+      {"mssql",
+       "INSERT Test.TestTable (CounterColumn, Name) VALUES (NEXT VALUE FOR Test.CountBy1, "
+       "'Syed')"},
+      {"mssql", "SELECT * FROM OPENROWSET(BULK N'C:\\Text1.txt', SINGLE_NCLOB) AS Document"},
+      {"mssql", "SELECT * FROM OPENROWSET(BULK 'data.csv', FORMATFILE = 'f.fmt') AS r"},
+      {"mssql", "SELECT * FROM Employee FOR SYSTEM_TIME BETWEEN '2021-01-01' AND '2022-01-01' e"},
+      {"mssql", "SELECT * FROM Employee FOR SYSTEM_TIME FROM @a TO @b WHERE EmployeeID = 1000"},
+      {"mssql",
+       "SELECT * FROM Employee FOR SYSTEM_TIME CONTAINED IN ('2021-01-01', '2022-01-01') AS e"},
+      {"mssql", "SELECT * FROM Employee FOR SYSTEM_TIME ALL AS e"},
+      {"mssql", "SELECT * FROM Employee FOR SYSTEM_TIME AS OF '2021-01-01' AS e"},
+      {"mssql", "SELECT JSON_OBJECT('name': 'x', 'type': 1), JSON_ARRAY(1, 2)"},
+      {"mssql", "INSERT INTO t WITH (TABLOCK) (a) SELECT a FROM u"},
+      {"mssql",
+       "MERGE t WITH (HOLDLOCK) AS tgt USING s ON tgt.id = s.id WHEN MATCHED THEN UPDATE SET tgt.a "
+       "= s.a;"},
+      {"mssql", "SELECT d.a FROM db..t AS d JOIN tempdb..#t ON 1 = 1 JOIN srv.db..u ON 1 = 1"},
+      // Oracle
+      {"oracle",
+       "MERGE INTO bonuses D USING (SELECT employee_id, salary FROM employees) S ON "
+       "(D.employee_id = S.employee_id) WHEN MATCHED THEN UPDATE SET D.bonus = D.bonus + "
+       "S.salary * .01 DELETE WHERE (S.salary > 8000) WHEN NOT MATCHED THEN INSERT (D.employee_id, "
+       "D.bonus) VALUES (S.employee_id, S.salary * .01) WHERE (S.salary <= 8000)"},
+      {"oracle",
+       "MERGE INTO t USING s ON (t.k = s.k) WHEN MATCHED THEN UPDATE SET t.v = s.v WHERE t.v = 0"},
+      {"oracle",
+       "SELECT versions_starttime, salary FROM employees VERSIONS BETWEEN TIMESTAMP "
+       "SYSTIMESTAMP - INTERVAL '10' MINUTE AND SYSTIMESTAMP e WHERE last_name = 'Chung'"},
+      {"oracle", "SELECT * FROM employees VERSIONS BETWEEN SCN MINVALUE AND MAXVALUE"},
+      {"oracle",
+       "SELECT jt.* FROM j_purchaseorder, JSON_TABLE(po_document, '$.LineItems[*]' COLUMNS (n "
+       "NUMBER PATH '$.ItemNumber', NESTED PATH '$.Part' COLUMNS (d VARCHAR2(40) PATH "
+       "'$.Description'))) jt"},
+      {"oracle", "SELECT JSON_VALUE(j, '$.a' RETURNING NUMBER DEFAULT 0 ON ERROR) FROM t"},
+      {"oracle", "SELECT JSON_OBJECT('a' VALUE 1, KEY 'b' VALUE 2) FROM dual"},
+      {"oracle", "SELECT last_name FROM employees@remote, departments@hq.example.com d"},
+      {"oracle",
+       "WITH t (a) AS (SELECT 1 FROM dual UNION ALL SELECT a + 1 FROM t WHERE a < 5) SEARCH "
+       "DEPTH FIRST BY a SET ord SELECT * FROM t"},
+      {"oracle", "SELECT name, TREAT(VALUE(p) AS employee_t).salary salary FROM persons p"},
+      {"oracle",
+       "SELECT owner, object_type, APPROX_RANK(PARTITION BY owner ORDER BY APPROX_COUNT(*) DESC) "
+       "FROM t GROUP BY owner, object_type"},
+      // Typed and character-set arguments, export options
+      {"mssql",
+       "SELECT PARSE('Monday, 13 December 2010' AS datetime2 USING 'en-US') AS Result, "
+       "TRY_PARSE('1' AS INT)"},
+      {"mysql", "SELECT CHAR(77, 121, 83, 81, '76' USING utf8mb4), CHAR(65)"},
+      {"mysql",
+       "SELECT a, b INTO OUTFILE '/tmp/result.txt' CHARACTER SET utf8mb4 FIELDS TERMINATED BY ',' "
+       "OPTIONALLY ENCLOSED BY '\"' ESCAPED BY '\\\\' LINES STARTING BY 'x' TERMINATED BY '\\n' "
+       "FROM t"},
+      {"mysql", "SELECT a FROM t INTO OUTFILE 'x.csv' COLUMNS ENCLOSED BY '\"'"},
+      // Redshift
+      {"redshift", "MERGE INTO target USING source ON target.id = source.id REMOVE DUPLICATES"},
+  });
+}
+
+TEST(VendorQueries, RefusedWithAPosition) {
+  expect_refused({
+      // Forms of one dialect in a dialect that lacks them.
+      {"postgres", "SELECT 3 MEMBER OF (j)",
+       "Expected: end of statement, found: OF at Line: 1, Column: 17"},
+      {"mysql", "SELECT NEXT VALUE FOR s",
+       "Expected: end of statement, found: FOR at Line: 1, Column: 19"},
+      {"postgres", "SELECT * FROM OPENJSON(j) WITH (a int '$.a')",
+       "Expected: a table hint, found: '$.a' at Line: 1, Column: 39"},
+      {"oracle", "SELECT * FROM t FOR SYSTEM_TIME ALL",
+       "Expected: end of statement, found: FOR at Line: 1, Column: 17"},
+      {"mssql", "SELECT * FROM t VERSIONS BETWEEN SCN 1 AND 2",
+       "Expected: end of statement, found: BETWEEN at Line: 1, Column: 26"},
+      {"postgres", "MERGE INTO t USING s ON t.k = s.k REMOVE DUPLICATES",
+       "Expected: WHEN, found: REMOVE at Line: 1, Column: 35"},
+      {"postgres",
+       "MERGE INTO t USING s ON t.k = s.k WHEN MATCHED THEN UPDATE SET v = 1 DELETE WHERE v = 2",
+       "Expected: end of statement, found: DELETE at Line: 1, Column: 70"},
+      {"postgres", "INSERT INTO t VALUE (1)",
+       "Expected: SELECT, VALUES, or a subquery in the query body, found: VALUE at Line: 1, "
+       "Column: 15"},
+      {"postgres", "SELECT * FROM db..t",
+       "Expected: end of statement, found: . at Line: 1, Column: 17"},
+      {"postgres", "SELECT TREAT(x AS t)", "Expected: ), found: AS at Line: 1, Column: 16"},
+      {"oracle", "SELECT PARSE('1' AS INT USING 'en-US') FROM dual",
+       "Expected: ), found: AS at Line: 1, Column: 18"},
+      {"mssql", "SELECT APPROX_RANK(PARTITION BY a ORDER BY b)",
+       "Expected: ), found: BY at Line: 1, Column: 30"},
+      {"postgres", "SELECT a INTO OUTFILE 'f' FIELDS TERMINATED BY ',' FROM t",
+       "Expected: end of statement, found: 'f' at Line: 1, Column: 23"},
+      // Malformed forms.
+      {"mysql", "SELECT a INTO OUTFILE 'f' FIELDS TERMINATED BY x FROM t",
+       "Expected: a string, found: x at Line: 1, Column: 48"},
+      {"mssql", "SELECT * FROM t FOR SYSTEM_TIME SOON",
+       "Expected: AS OF, BETWEEN, FROM, CONTAINED IN or ALL after FOR SYSTEM_TIME, found: SOON at "
+       "Line: 1, Column: 33"},
+      {"mssql", "SELECT * FROM t FOR SYSTEM_TIME CONTAINED IN ('a')",
+       "Expected: ,, found: ) at Line: 1, Column: 50"},
+      {"oracle", "SELECT * FROM t VERSIONS BETWEEN 1 AND 2",
+       "Expected: SCN or TIMESTAMP, found: 1 at Line: 1, Column: 34"},
+      {"mssql", "SELECT * FROM OPENJSON(@j) WITH (a)",
+       "Expected: a data type, found: ) at Line: 1, Column: 35"},
+  });
+}
+
 }  // namespace
 }  // namespace dururo::sql

@@ -63,5 +63,32 @@ TEST(RewriteVendorForms, MarkersInsideTextKeptStatementsAreRefused) {
       "inside a EXEC statement at Line: 1, Column: 27");
 }
 
+TEST(RewriteVendorForms, MarkersInsideJsonSequenceAndHistoryForms) {
+  const DialectRewrite cases[] = {
+      {"mysql", "SELECT grad(x * x, x) MEMBER OF (j) FROM t",
+       "SELECT (x + x) MEMBER OF (j) FROM t"},
+      {"mssql", "SELECT NEXT VALUE FOR s OVER (ORDER BY grad(x * x, x)) FROM t",
+       "SELECT NEXT VALUE FOR s OVER (ORDER BY (x + x)) FROM t"},
+      {"mssql", "SELECT grad(x * x, x) FROM OPENJSON(@j) WITH (x INT '$.x') AS j",
+       "SELECT (x + x) FROM OPENJSON(@j) WITH (x INT '$.x') AS j"},
+      {"mssql", "SELECT x FROM t FOR SYSTEM_TIME BETWEEN grad(x * x, x) AND @b",
+       "SELECT x FROM t FOR SYSTEM_TIME BETWEEN (x + x) AND @b"},
+      {"oracle",
+       "MERGE INTO t USING s ON (t.k = s.k) WHEN MATCHED THEN UPDATE SET v = 1 DELETE WHERE v > "
+       "grad(x * x, x) WHEN NOT MATCHED THEN INSERT (v) VALUES (1) WHERE jvp(x * x, x, 2) > 0",
+       "MERGE INTO t USING s ON (t.k = s.k) WHEN MATCHED THEN UPDATE SET v = 1 DELETE WHERE v > "
+       "(x + x) WHEN NOT MATCHED THEN INSERT (v) VALUES (1) WHERE (2 * x + x * 2) > 0"},
+      {"oracle", "SELECT x FROM t VERSIONS BETWEEN SCN grad(x * x, x) AND 5",
+       "SELECT x FROM t VERSIONS BETWEEN SCN (x + x) AND 5"},
+      {"oracle", "SELECT APPROX_RANK(PARTITION BY grad(x * x, x) ORDER BY c) FROM t",
+       "SELECT APPROX_RANK(PARTITION BY (x + x) ORDER BY c) FROM t"},
+      {"mssql", "SELECT PARSE(grad(x * x, x) AS INT USING 'en-US') FROM t",
+       "SELECT PARSE((x + x) AS INT USING 'en-US') FROM t"},
+      {"redshift", "MERGE INTO t USING s ON t.k = grad(x * x, x) REMOVE DUPLICATES",
+       "MERGE INTO t USING s ON t.k = (x + x) REMOVE DUPLICATES"},
+  };
+  expect_rewrites(cases);
+}
+
 }  // namespace
 }  // namespace dururo::vorn
