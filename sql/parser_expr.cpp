@@ -963,11 +963,14 @@ class ExprGrammar {
         e = make_expr(OuterJoinMark{std::move(e)}, p_.span_from(start));
       } else if (p_.traits().tuple_index && p_.peek_kind(TokenKind::Period) &&
                  p_.peek_kind(TokenKind::Number, 1) && p_.peek(1).offset == p_.peek().end() &&
-                 tuple_index_text(p_.text(p_.peek(1)))) {
-        // t.1, f(x).2.1: tuple elements by position
+                 tuple_index_follows()) {
+        // t.1, f(x).2.1: tuple elements by position; t.1.name reads "1." as
+        // one number, the name after it selecting a field of the element
         p_.next();
         const Token& n = p_.next();
-        const std::string_view digits = p_.text(n);
+        std::string_view digits = p_.text(n);
+        const bool field_follows = digits.back() == '.';
+        if (field_follows) digits.remove_suffix(1);
         std::size_t from = 0;
         while (from <= digits.size()) {
           std::size_t dot = digits.find('.', from);
@@ -979,6 +982,7 @@ class ExprGrammar {
           e = make_expr(std::move(f), p_.span_from(start));
           from = dot + 1;
         }
+        if (field_follows) e = field_access(std::move(e), start);
       } else if (p_.traits().column_transformers && grammar::column_transformer_at(p_) &&
                  is_columns_call(*e)) {
         TransformedColumns t;
@@ -1001,6 +1005,18 @@ class ExprGrammar {
         return e;
       }
     }
+  }
+
+  // After a period: tuple indexes ("1", "1.2"), or indexes and a dot glued
+  // to the field name after them ("1." then "name").
+  bool tuple_index_follows() const {
+    std::string_view text = p_.text(p_.peek(1));
+    if (tuple_index_text(text)) return true;
+    if (!text.ends_with('.')) return false;
+    text.remove_suffix(1);
+    return tuple_index_text(text) &&
+           (p_.peek_kind(TokenKind::Word, 2) || p_.peek_kind(TokenKind::QuotedIdentifier, 2)) &&
+           p_.peek(2).offset == p_.peek(1).end();
   }
 
   // Digits, or digits separated by single dots: "1", "1.2".

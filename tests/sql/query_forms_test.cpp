@@ -596,6 +596,8 @@ TEST(ClickHouseForms, RoundTrip) {
       {"clickhouse", "SELECT a ? b : c ? d : e, (x OR y) ? 1 : 2 AS f FROM t"},
       // Tuple elements by position
       {"clickhouse", "SELECT arrayJoin(hist).3 AS height, t.1, tuple(1, (2, 3)).2.1 FROM t"},
+      // ...and a field of an element: "5." is one number before the name
+      {"clickhouse", "SELECT t.5.name, t.1.2.\"Q\" FROM t"},
       // Column transformers
       {"clickhouse", "SELECT * APPLY(sum) FROM columns_transformers"},
       {"clickhouse",
