@@ -709,7 +709,8 @@ class ExprGrammar {
 
   // After [NOT] IN.
   ExprPtr in_tail(ExprPtr left, bool negated, std::size_t start) {
-    if (p_.traits().in_without_parentheses && !p_.peek_kind(TokenKind::LParen)) {
+    if ((p_.traits().in_without_parentheses && !p_.peek_kind(TokenKind::LParen)) ||
+        (p_.traits().in_unnest && p_.peek_word("UNNEST") && p_.peek_kind(TokenKind::LParen, 1))) {
       // x IN t, x IN tuple(1, 2): one operand
       InList in;
       in.expr = std::move(left);
@@ -1989,6 +1990,18 @@ class ExprGrammar {
       a.extras = std::make_unique<ArgumentExtras>();
       a.extras->prefix = "BULK";
     }
+    // TABLE t / MODEL m: a table or model passed by name.
+    if (p_.traits().table_arguments && (p_.peek_keyword("TABLE") || p_.peek_word("MODEL")) &&
+        (p_.peek_kind(TokenKind::Word, 1) || p_.peek_kind(TokenKind::QuotedIdentifier, 1))) {
+      a.extras = std::make_unique<ArgumentExtras>();
+      a.extras->prefix = ascii_upper(p_.text(p_.next()));
+      const std::size_t start = p_.index();
+      std::vector<SqlIdentifier> parts = dotted_identifiers();
+      a.expr = parts.size() == 1
+                   ? make_expr(PlainColumn{std::move(parts.front())}, p_.span_from(start))
+                   : make_expr(QualifiedColumn{std::move(parts)}, p_.span_from(start));
+      return a;
+    }
     plain_argument(a);
     return a;
   }
@@ -2368,6 +2381,11 @@ class ExprGrammar {
         p_.fail_expected("a date or time field");
       }
       p_.next();
+      if (e.field == "WEEK" && p_.traits().extract_week_start && p_.peek_kind(TokenKind::LParen) &&
+          p_.peek_kind(TokenKind::Word, 1) && p_.peek_kind(TokenKind::RParen, 2)) {
+        e.field += "(" + ascii_upper(p_.text(p_.peek(1))) + ")";  // the first day of the week
+        p_.rewind(p_.index() + 3);
+      }
       if (p_.consume_kind(TokenKind::Comma)) {
         e.comma_syntax = true;
       } else {
@@ -2685,7 +2703,12 @@ class ExprGrammar {
       do {
         if (type.shape == TypeShape::Struct) {
           SqlIdentifier name;
-          if (struct_field_named()) name = identifier();
+          if (struct_field_named()) {
+            name = identifier();
+          } else if (angle && p_.traits().struct_field_colons && p_.peek_operator(":", 1)) {
+            name = identifier();
+            p_.next();  // a: INT
+          }
           type.field_names.push_back(std::move(name));
         }
         type.elements.push_back(type_with_close(pending_close));
