@@ -560,7 +560,7 @@ struct InList {
   bool negated = false;
   std::vector<ExprPtr> list;
   bool global = false;  // GLOBAL IN (ClickHouse)
-  bool bare = false;    // x IN t: one operand without parentheses (ClickHouse)
+  bool bare = false;    // x IN t, x IN UNNEST(a): one operand without parentheses
   DURURO_PARTS(expr, negated, list, global, bare)
 };
 
@@ -908,7 +908,8 @@ struct SqlExpression {
 
   SqlExpression() = default;
   template <class Node>
-  explicit SqlExpression(Node n, SourceSpan s = {}) : node(NodeSlot<Node>(std::move(n))), span(s) {}
+  explicit SqlExpression(Node n, SourceSpan s = {})
+      : node(std::in_place_type<NodeSlot<Node>>, std::move(n)), span(s) {}
   SqlExpression(SqlExpression&&) noexcept = default;
   SqlExpression& operator=(SqlExpression&&) noexcept = default;
   SqlExpression(const SqlExpression&) = delete;
@@ -943,9 +944,10 @@ struct SqlExpression {
   DURURO_PARTS(node, span)
 };
 
+// The node is moved straight into its place in the new expression.
 template <class Node>
-ExprPtr make_expr(Node n, SourceSpan s = {}) {
-  return std::make_unique<SqlExpression>(std::move(n), s);
+ExprPtr make_expr(Node&& n, SourceSpan s = {}) {
+  return std::make_unique<SqlExpression>(std::forward<Node>(n), s);
 }
 
 // ================================================================ queries
@@ -1431,6 +1433,24 @@ struct ExpandOn {
   DURURO_PARTS(expr, alias, as_keyword, by, anchor, anchor_at, for_period)
 };
 
+// SELECT TRANSFORM (a, b) [ROW FORMAT ...] [RECORDWRITER 'w'] USING 'script'
+// [AS (x [type], ...) | AS x, y] [ROW FORMAT ...] [RECORDREADER 'r']: rows
+// piped through a script (Hive, Spark). Hive writes MAP (...) or REDUCE (...)
+// in place of SELECT TRANSFORM (...).
+struct ScriptTransform {
+  std::string keyword;  // "TRANSFORM", "MAP" or "REDUCE"
+  std::vector<ExprPtr> inputs;
+  bool inputs_parenthesized = true;  // MAP a, b USING ... (Hive)
+  std::string input_format;  // ROW FORMAT ... / RECORDWRITER ... as written ("" when absent)
+  std::string script;        // the command's literal as written, quotes included
+  bool has_as = false;
+  bool columns_parenthesized = false;
+  std::vector<ColumnDefinition> columns;
+  std::string output_format;  // ROW FORMAT ... / RECORDREADER ... after the columns
+  DURURO_PARTS(keyword, inputs, inputs_parenthesized, input_format, script, has_as,
+               columns_parenthesized, columns, output_format)
+};
+
 struct SelectBlock {
   // FROM written first: FROM t [SELECT ...] ...; the projection is empty
   // when no SELECT follows (every column).
@@ -1463,10 +1483,12 @@ struct SelectBlock {
   // SELECT NORMALIZE [ON MEETS OR OVERLAPS ...] (Teradata): the words ("" when absent)
   std::string normalize;
   std::optional<ExpandOn> expand_on;  // EXPAND ON (Teradata)
+  // In place of the projection: the rows piped through a script (Hive, Spark)
+  std::unique_ptr<ScriptTransform> transform = nullptr;
   DURURO_PARTS(from_first, quantifier, distinct_on, modifiers, top, projection, into, from,
                lateral_views, prewhere, where, connect_by, group_by, having, windows, qualify,
                sample, sample_options, sample_when, sample_else, as_kind, using_sample, normalize,
-               expand_on)
+               expand_on, transform)
 };
 
 enum class SetOperator : std::uint8_t { Union, Intersect, Except, Minus };

@@ -642,6 +642,10 @@ constexpr DialectTraits bigquery() {
   t.set_column_modes = true;
   t.match_recognize = true;
   t.match_recognize_options = true;
+  t.in_unnest = true;
+  t.extract_week_start = true;
+  t.dashed_table_names = true;
+  t.table_arguments = true;
   return t;
 }
 
@@ -685,6 +689,8 @@ constexpr DialectTraits hive_family(DialectTraits t) {
   t.odbc_fn_calls = false;
   t.statements = StatementFamily::Hive;
   t.grouping_sets_after = true;
+  t.struct_field_colons = true;
+  t.script_transforms = true;
   return t;
 }
 
@@ -695,6 +701,7 @@ constexpr DialectTraits hive() {
   t.limit_comma = true;
   t.reserved_words = kHiveReserved;
   t.from_multi_insert = true;
+  t.map_reduce_scripts = true;
   t.interval_expressions = true;
   return t;
 }

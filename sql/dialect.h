@@ -194,7 +194,11 @@ struct DialectTraits {
   bool merge_by_name = false;  // MERGE ... THEN UPDATE ALL BY NAME / INSERT ALL BY NAME (Snowflake)
   bool qualify_after_order_by = false;     // ORDER BY ... QUALIFY ... (Teradata)
   bool insert_row_without_values = false;  // INSERT INTO t (1, 'a') (Teradata)
-  bool merge_star = false;     // MERGE ... THEN UPDATE SET * / INSERT * (Spark, Databricks)
+  bool merge_star = false;           // MERGE ... THEN UPDATE SET * / INSERT * (Spark, Databricks)
+  bool struct_field_colons = false;  // STRUCT<a: INT, b: STRING> (Hive, Spark, Databricks)
+  // SELECT TRANSFORM (a, b) USING 'script' AS (x, y) (Hive, Spark, Databricks)
+  bool script_transforms = false;
+  bool map_reduce_scripts = false;  // MAP a, b USING 'm' / REDUCE ... in place of SELECT (Hive)
   bool sample_tables = false;  // FROM t SAMPLE [method] (n) as TABLESAMPLE (Snowflake)  // v:a.b[0]
                                // semi-structured access (Snowflake, Databricks)
   // MySQL's character sets: CONVERT(x USING cs), CONVERT(x, type), CHAR
@@ -273,6 +277,10 @@ struct DialectTraits {
   bool slice_dash = false;              // l[a:-:step]: "-" for an open upper bound (DuckDB)
   bool cast_call = false;               // CAST(x, 'Type'): CAST called as a function (ClickHouse)
   bool in_without_parentheses = false;  // x IN t, x IN tuple(1, 2) (ClickHouse)
+  bool in_unnest = false;               // x IN UNNEST(array) (BigQuery)
+  bool extract_week_start = false;      // EXTRACT(WEEK(MONDAY) FROM d) (BigQuery)
+  bool dashed_table_names = false;      // FROM my-project.dataset.t, unquoted (BigQuery)
+  bool table_arguments = false;         // ML.PREDICT(MODEL m, TABLE t) (BigQuery)
   bool limit_percent = false;           // LIMIT 10%, LIMIT 10 PERCENT (DuckDB)
   bool lambda_keyword = false;          // lambda x, y: x + y (DuckDB)
   // INSERT INTO FUNCTION f(...), INSERT ... SETTINGS k = v, INSERT ... FORMAT

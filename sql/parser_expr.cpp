@@ -712,8 +712,9 @@ class ExprGrammar {
     const bool names_table =
         p_.traits().in_table_names &&
         (p_.peek_kind(TokenKind::Word) || p_.peek_kind(TokenKind::QuotedIdentifier));
-    if ((p_.traits().in_without_parentheses && !p_.peek_kind(TokenKind::LParen)) || names_table) {
-      // x IN t, x IN tuple(1, 2), x IN schema.t, x IN f(1): one operand
+    if ((p_.traits().in_without_parentheses && !p_.peek_kind(TokenKind::LParen)) || names_table ||
+        (p_.traits().in_unnest && p_.peek_word("UNNEST") && p_.peek_kind(TokenKind::LParen, 1))) {
+      // x IN t, x IN tuple(1, 2), x IN schema.t, x IN f(1), x IN UNNEST(a): one operand
       InList in;
       in.expr = std::move(left);
       in.negated = negated;
@@ -1332,6 +1333,7 @@ class ExprGrammar {
 
   std::vector<ExprPtr> expr_list() {
     std::vector<ExprPtr> items;
+    items.reserve(4);
     do {
       items.push_back(expr());
     } while (p_.consume_kind(TokenKind::Comma));
@@ -1842,6 +1844,7 @@ class ExprGrammar {
   // not an identifier.
   std::vector<SqlIdentifier> dotted_identifiers() {
     std::vector<SqlIdentifier> parts;
+    parts.reserve(2);  // most dotted names are qualified columns: one allocation
     parts.push_back(identifier());
     while (p_.peek_kind(TokenKind::Period) &&
            (p_.peek_kind(TokenKind::Word, 1) || p_.peek_kind(TokenKind::QuotedIdentifier, 1) ||
@@ -1917,6 +1920,7 @@ class ExprGrammar {
       a.quantifier = SetQuantifier::All;
     }
     if (!p_.peek_kind(TokenKind::RParen) && !at_argument_clause(form)) {
+      a.args.reserve(2);
       do {
         a.args.push_back(argument(form));
       } while (p_.consume_kind(TokenKind::Comma));
@@ -2016,6 +2020,18 @@ class ExprGrammar {
       p_.next();
       a.extras = std::make_unique<ArgumentExtras>();
       a.extras->prefix = "BULK";
+    }
+    // TABLE t / MODEL m: a table or model passed by name.
+    if (p_.traits().table_arguments && (p_.peek_keyword("TABLE") || p_.peek_word("MODEL")) &&
+        (p_.peek_kind(TokenKind::Word, 1) || p_.peek_kind(TokenKind::QuotedIdentifier, 1))) {
+      a.extras = std::make_unique<ArgumentExtras>();
+      a.extras->prefix = ascii_upper(p_.text(p_.next()));
+      const std::size_t start = p_.index();
+      std::vector<SqlIdentifier> parts = dotted_identifiers();
+      a.expr = parts.size() == 1
+                   ? make_expr(PlainColumn{std::move(parts.front())}, p_.span_from(start))
+                   : make_expr(QualifiedColumn{std::move(parts)}, p_.span_from(start));
+      return a;
     }
     plain_argument(a);
     return a;
@@ -2277,6 +2293,7 @@ class ExprGrammar {
 
   std::vector<OrderByItem> order_by_list() {
     std::vector<OrderByItem> items;
+    items.reserve(2);
     do {
       OrderByItem item;
       item.expr = expr();
@@ -2396,6 +2413,11 @@ class ExprGrammar {
         p_.fail_expected("a date or time field");
       }
       p_.next();
+      if (e.field == "WEEK" && p_.traits().extract_week_start && p_.peek_kind(TokenKind::LParen) &&
+          p_.peek_kind(TokenKind::Word, 1) && p_.peek_kind(TokenKind::RParen, 2)) {
+        e.field += "(" + ascii_upper(p_.text(p_.peek(1))) + ")";  // the first day of the week
+        p_.rewind(p_.index() + 3);
+      }
       if (p_.consume_kind(TokenKind::Comma)) {
         e.comma_syntax = true;
       } else {
@@ -2713,7 +2735,12 @@ class ExprGrammar {
       do {
         if (type.shape == TypeShape::Struct) {
           SqlIdentifier name;
-          if (struct_field_named()) name = identifier();
+          if (struct_field_named()) {
+            name = identifier();
+          } else if (angle && p_.traits().struct_field_colons && p_.peek_operator(":", 1)) {
+            name = identifier();
+            p_.next();  // a: INT
+          }
           type.field_names.push_back(std::move(name));
         }
         type.elements.push_back(type_with_close(pending_close));

@@ -56,6 +56,8 @@ bool match_recognize_at(const Parser& p, std::size_t n) {
 
 bool is_clause_word(const Parser& p, std::size_t n) {
   if (!is_word(p, n)) return false;
+  if (p.traits().map_reduce_scripts && (p.peek_word("MAP", n) || p.peek_word("REDUCE", n)))
+    return true;
   const std::uint16_t id = tok(p, n).keyword;
   if (id == 0) {
     // Clause words that are no keywords of the grammar.
@@ -243,6 +245,13 @@ class QueryGrammar {
       body->node = from_first_block();
     } else if (pivot_query_at(p, 0)) {
       body->node = parse_pivot_query(p);
+    } else if (p.traits().map_reduce_scripts && script_transform_at(p)) {
+      // MAP ... USING / REDUCE ... USING in place of SELECT (Hive)
+      SelectBlock s;
+      s.transform = parse_script_transform(p);
+      if (p.consume_keyword("FROM")) s.from = parse_from_list(p);
+      select_clauses(s);
+      body->node = std::move(s);
     } else if (p.peek_keyword("VALUES")) {
       body->node = values_list();
     } else if (p.peek_keyword("TABLE") &&
@@ -311,7 +320,11 @@ class QueryGrammar {
     s.from_first = true;
     p.expect_keyword("FROM");
     s.from = parse_from_list(p);
-    if (p.peek_keyword("SELECT")) select_head(s);
+    if (p.peek_keyword("SELECT")) {
+      select_head(s);
+    } else if (script_transform_at(p)) {
+      s.transform = parse_script_transform(p);  // MAP ... / REDUCE ...
+    }
     select_clauses(s);
     return s;
   }
@@ -354,6 +367,10 @@ class QueryGrammar {
       p.next();
       s.as_kind = p.peek_keyword("STRUCT") ? "STRUCT" : "VALUE";
       p.next();
+    }
+    if (script_transform_at(p) && p.peek_word("TRANSFORM")) {
+      s.transform = parse_script_transform(p);
+      return;
     }
     s.projection = parse_projection(p);
     if (p.peek_keyword("INTO")) s.into = select_into();
@@ -641,6 +658,7 @@ class QueryGrammar {
     } else if (p.consume_keyword("DISTINCT")) {
       g.quantifier = SetQuantifier::Distinct;
     }
+    g.items.reserve(4);
     do g.items.push_back(grouping_element());
     while (p.consume_kind(TokenKind::Comma));
     // WITH ROLLUP / WITH CUBE, and ClickHouse's WITH TOTALS after either.
@@ -1364,6 +1382,56 @@ class QueryGrammar {
     return u;
   }
 
+  // A word, then "-" and a word or digits, all touching: the head of a name
+  // such as my-project.dataset.t.
+  static bool dashed_name_at(const Parser& p) {
+    return p.peek_kind(TokenKind::Word) && dash_joins(p, p.peek(), 1);
+  }
+  // Whether token `n` is a "-" touching `left`, followed by a word or digits
+  // touching it.
+  static bool dash_joins(const Parser& p, const Token& left, std::size_t n) {
+    const Token& dash = p.peek(n);
+    const Token& right = p.peek(n + 1);
+    return p.peek_operator("-", n) && dash.offset == left.end() && right.offset == dash.end() &&
+           (right.kind == TokenKind::Word || digits_part(p, right));
+  }
+  // Digits as a part of a dashed name; the tokenizer reads "123." before the
+  // next part as one number.
+  static bool digits_part(const Parser& p, const Token& t) {
+    if (t.kind != TokenKind::Number) return false;
+    std::string_view digits = p.text(t);
+    if (digits.ends_with('.')) digits.remove_suffix(1);
+    return !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
+  }
+  static ObjectName dashed_table_name(Parser& p) {
+    const std::size_t start = p.index();
+    std::string head(p.text(p.next()));
+    bool period = false;  // the digits ended with the period after the part
+    while (!period && dash_joins(p, p.previous(), 0)) {
+      p.next();  // -
+      head += '-';
+      std::string_view part = p.text(p.next());
+      period = part.ends_with('.');
+      if (period) part.remove_suffix(1);
+      head += part;
+    }
+    ObjectName name;
+    name.parts_.push_back(SqlIdentifier{std::move(head), QuoteMark::None, p.span_from(start)});
+    if (period || p.peek_kind(TokenKind::Period)) {
+      if (!period) p.next();
+      ObjectName rest = p.parse_object_name();
+      for (SqlIdentifier& part : rest.parts_) name.parts_.push_back(std::move(part));
+    }
+    return name;
+  }
+
+  // VALUES names a table (a CTE called Values) where the dialect does not
+  // reserve the word and no row list follows it.
+  static bool values_names_table(const Parser& p) {
+    return p.peek_keyword("VALUES") && !p.peek_kind(TokenKind::LParen, 1) &&
+           !is_reserved_word(p.traits(), "VALUES");
+  }
+
   TableName table_name(bool lateral) {
     TableName t;
     t.lateral = lateral;
@@ -1376,7 +1444,7 @@ class QueryGrammar {
     std::size_t start = p.index();
     // A clause word where a table belongs is a missing table name
     // (`FROM WHERE ...`), never a table called WHERE.
-    if (is_clause_word(p, 0)) p.fail_expected("a table name");
+    if (is_clause_word(p, 0) && !values_names_table(p)) p.fail_expected("a table name");
     if (p.traits().stage_references && p.peek_kind(TokenKind::Placeholder) &&
         p.text(p.peek()).starts_with('@')) {
       // A stage: @stage/path [(FILE_FORMAT => 'f', PATTERN => '.*')]
@@ -1403,6 +1471,8 @@ class QueryGrammar {
       const Token& file = p.next();
       t.name.parts_.push_back(
           SqlIdentifier{std::string(p.text(file)), QuoteMark::Single, p.span_of(file)});
+    } else if (p.traits().dashed_table_names && dashed_name_at(p)) {
+      t.name = dashed_table_name(p);
     } else {
       t.name = p.parse_object_name();
     }
@@ -2178,6 +2248,7 @@ static bool trailing_comma(const Parser& p) {
 
 std::vector<ProjectionItem> parse_projection(Parser& p) {
   std::vector<ProjectionItem> items;
+  items.reserve(4);  // room for a typical select list at once
   do items.push_back(projection_item(p));
   while (p.consume_kind(TokenKind::Comma) && !trailing_comma(p));
   return items;
@@ -2189,6 +2260,7 @@ FromEntry parse_from_entry(Parser& p) {
 
 std::vector<FromEntry> parse_from_list(Parser& p) {
   std::vector<FromEntry> out;
+  out.reserve(4);
   do out.push_back(parse_from_entry(p));
   while (p.consume_kind(TokenKind::Comma));
   return out;

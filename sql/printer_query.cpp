@@ -559,7 +559,7 @@ class QueryPrinter {
     if (s.from_first) {
       out_ += "FROM ";
       from_list(s.from);
-      if (!s.projection.empty()) {
+      if (!s.projection.empty() || s.transform) {
         out_ += ' ';
         select_head(s);
       }
@@ -574,6 +574,10 @@ class QueryPrinter {
   }
 
   void select_head(const SelectBlock& s) {
+    if (s.transform && s.transform->keyword != "TRANSFORM") {
+      script_transform(*s.transform);  // MAP ... / REDUCE ...
+      return;
+    }
     out_ += "SELECT";
     if (!s.normalize.empty()) {
       out_ += ' ';
@@ -598,8 +602,41 @@ class QueryPrinter {
     }
     top(s.top);
     out_ += ' ';
+    if (s.transform) {
+      script_transform(*s.transform);
+      return;
+    }
     projection(s.projection);
     if (s.into) into(*s.into);
+  }
+
+  void script_transform(const ScriptTransform& t) {
+    out_ += t.keyword;
+    out_ += t.inputs_parenthesized ? " (" : " ";
+    exprs(t.inputs);
+    if (t.inputs_parenthesized) out_ += ')';
+    if (!t.input_format.empty()) {
+      out_ += ' ';
+      out_ += t.input_format;
+    }
+    out_ += " USING ";
+    out_ += t.script;
+    if (t.has_as) {
+      out_ += t.columns_parenthesized ? " AS (" : " AS ";
+      for (std::size_t i = 0; i < t.columns.size(); ++i) {
+        if (i) out_ += ", ";
+        identifier(t.columns[i].name);
+        if (t.columns[i].type) {
+          out_ += ' ';
+          append_type(out_, *t.columns[i].type);
+        }
+      }
+      if (t.columns_parenthesized) out_ += ')';
+    }
+    if (!t.output_format.empty()) {
+      out_ += ' ';
+      out_ += t.output_format;
+    }
   }
 
   void into(const SelectInto& in) {

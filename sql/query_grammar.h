@@ -69,6 +69,11 @@ std::unique_ptr<PivotQuery> parse_pivot_query(Parser& p);
 std::unique_ptr<MatchRecognize> parse_match_recognize(Parser& p, TableSource source);
 // Pipe operators: zero or more `|> operator` (parser_pipe.cpp).
 std::vector<PipeOperator> parse_pipe_operators(Parser& p);
+// Whether TRANSFORM (...) USING, or Hive's MAP / REDUCE, starts a script
+// transform at `n`; and the transform itself, at its keyword
+// (parser_script.cpp).
+bool script_transform_at(const Parser& p, std::size_t n = 0);
+std::unique_ptr<ScriptTransform> parse_script_transform(Parser& p);
 // VALUES (...), ... at VALUES, or at VALUE where an INSERT takes it (MySQL).
 ValuesList parse_values_list(Parser& p);
 // The rest of a query whose WITH clause has already been parsed.

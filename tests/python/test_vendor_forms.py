@@ -55,7 +55,7 @@ class VendorFormsTest(FormsChecks, unittest.TestCase):
             (
                 "postgres",
                 "SELECT f(grad(x, x) AS d) FROM t",
-                "Expected: ), found: AS at Line: 1, Column: 22",
+                "Expected: ), found: AS at Line: 1, Column: 21",
             ),
             (
                 "oracle",
