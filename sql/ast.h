@@ -829,6 +829,21 @@ struct StarReference {
   DURURO_PARTS(expr, qualifier)
 };
 
+// expr AS name inside an expression: f(x AS y), (a + 1 AS b) * 2; the name
+// stands for the value elsewhere in the query (ClickHouse).
+struct AliasedExpression {
+  ExprPtr expr;
+  SqlIdentifier alias;
+  DURURO_PARTS(expr, alias)
+};
+
+// WHEN condition THEN n [, n ...] of SAMPLE WHEN ... END (Teradata).
+struct SampleWhen {
+  ExprPtr condition;
+  std::vector<ExprPtr> amounts;
+  DURURO_PARTS(condition, amounts)
+};
+
 // NEXT VALUE FOR sequence [OVER (ORDER BY ...)] (SQL Server). The sequence is
 // a name, never a column.
 struct NextValueFor {
@@ -876,16 +891,18 @@ inline constexpr bool kBoxedNode =
 template <class T>
 using NodeSlot = std::conditional_t<kBoxedNode<T>, Boxed<T>, T>;
 
-using ExpressionNode = std::variant<
-    PlainColumn, QualifiedColumn, LiteralValue, NodeSlot<TypedLiteral>, NodeSlot<IntervalLiteral>,
-    UnaryOperation, BinaryOperation, ParenExpression, NodeSlot<CastExpression>,
-    NodeSlot<CallExpression>, CaseExpression, IsTest, InList, InSubquery, Between, LikeTest,
-    QuantifiedComparison, CollateExpression, AtTimeZone, ExtractExpression, SubstringExpression,
-    TrimExpression, PositionExpression, OverlayExpression, ExistsExpression, SubqueryExpression,
-    TupleExpression, NodeSlot<ArrayExpression>, SubscriptExpression, NodeSlot<FieldAccess>,
-    NodeSlot<StructLiteral>, MapLiteral, LambdaExpression, NodeSlot<CustomOperation>, ColonField,
-    OuterJoinMark, ListComprehension, MatchAgainst, PositionalColumn, NodeSlot<TransformedColumns>,
-    TernaryExpression, AttributedExpression, StarReference, NodeSlot<NextValueFor>>;
+using ExpressionNode =
+    std::variant<PlainColumn, QualifiedColumn, LiteralValue, NodeSlot<TypedLiteral>,
+                 NodeSlot<IntervalLiteral>, UnaryOperation, BinaryOperation, ParenExpression,
+                 NodeSlot<CastExpression>, NodeSlot<CallExpression>, CaseExpression, IsTest, InList,
+                 InSubquery, Between, LikeTest, QuantifiedComparison, CollateExpression, AtTimeZone,
+                 ExtractExpression, SubstringExpression, TrimExpression, PositionExpression,
+                 OverlayExpression, ExistsExpression, SubqueryExpression, TupleExpression,
+                 NodeSlot<ArrayExpression>, SubscriptExpression, NodeSlot<FieldAccess>,
+                 NodeSlot<StructLiteral>, MapLiteral, LambdaExpression, NodeSlot<CustomOperation>,
+                 ColonField, OuterJoinMark, ListComprehension, MatchAgainst, PositionalColumn,
+                 NodeSlot<TransformedColumns>, TernaryExpression, AttributedExpression,
+                 StarReference, NodeSlot<NextValueFor>, AliasedExpression>;
 
 struct SqlExpression {
   ExpressionNode node;
@@ -893,7 +910,8 @@ struct SqlExpression {
 
   SqlExpression() = default;
   template <class Node>
-  explicit SqlExpression(Node n, SourceSpan s = {}) : node(NodeSlot<Node>(std::move(n))), span(s) {}
+  explicit SqlExpression(Node n, SourceSpan s = {})
+      : node(std::in_place_type<NodeSlot<Node>>, std::move(n)), span(s) {}
   SqlExpression(SqlExpression&&) noexcept = default;
   SqlExpression& operator=(SqlExpression&&) noexcept = default;
   SqlExpression(const SqlExpression&) = delete;
@@ -928,9 +946,10 @@ struct SqlExpression {
   DURURO_PARTS(node, span)
 };
 
+// The node is moved straight into its place in the new expression.
 template <class Node>
-ExprPtr make_expr(Node n, SourceSpan s = {}) {
-  return std::make_unique<SqlExpression>(std::move(n), s);
+ExprPtr make_expr(Node&& n, SourceSpan s = {}) {
+  return std::make_unique<SqlExpression>(std::forward<Node>(n), s);
 }
 
 // ================================================================ queries
@@ -1354,7 +1373,10 @@ struct GroupBy {
   // GROUP BY a, b GROUPING SETS ((a, b), a): the sets after the list (Hive,
   // Spark); empty when absent.
   std::vector<GroupingElement> sets_after;
-  DURURO_PARTS(all, quantifier, items, modifier, sets_after)
+  // GROUP BY TIME (...) USING TIMECODE (c) FILL (v) (Teradata); null when absent.
+  ExprPtr timecode;
+  ExprPtr fill;
+  DURURO_PARTS(all, quantifier, items, modifier, sets_after, timecode, fill)
 };
 
 struct NamedWindow {
@@ -1453,7 +1475,12 @@ struct SelectBlock {
   std::vector<NamedWindow> windows;
   ExprPtr qualify;
   std::vector<ExprPtr> sample;  // SAMPLE n [, n ...] (Teradata)
-  std::string as_kind;          // SELECT AS STRUCT / AS VALUE: "STRUCT" / "VALUE" ("" when absent)
+  // SAMPLE WITH REPLACEMENT RANDOMIZED ALLOCATION: the words before the
+  // amounts ("" when absent); SAMPLE WHEN c THEN n ... [ELSE n] END.
+  std::string sample_options;
+  std::vector<SampleWhen> sample_when;
+  std::vector<ExprPtr> sample_else;
+  std::string as_kind;  // SELECT AS STRUCT / AS VALUE: "STRUCT" / "VALUE" ("" when absent)
   std::optional<TableSample> using_sample;  // USING SAMPLE ... (DuckDB), after QUALIFY
   // SELECT NORMALIZE [ON MEETS OR OVERLAPS ...] (Teradata): the words ("" when absent)
   std::string normalize;
@@ -1462,7 +1489,8 @@ struct SelectBlock {
   std::unique_ptr<ScriptTransform> transform = nullptr;
   DURURO_PARTS(from_first, quantifier, distinct_on, modifiers, top, projection, into, from,
                lateral_views, prewhere, where, connect_by, group_by, having, windows, qualify,
-               sample, as_kind, using_sample, normalize, expand_on, transform)
+               sample, sample_options, sample_when, sample_else, as_kind, using_sample, normalize,
+               expand_on, transform)
 };
 
 enum class SetOperator : std::uint8_t { Union, Intersect, Except, Minus };
@@ -1853,6 +1881,7 @@ struct UpdateStatement {
   std::vector<Assignment> assignments;
   std::vector<OutputClause> output;  // OUTPUT ... INTO t, then OUTPUT ... to the caller
   std::vector<FromEntry> from;
+  bool from_before_set = false;  // UPDATE t FROM u SET ... (Teradata)
   ExprPtr where;
   std::optional<SqlIdentifier> current_of;  // WHERE CURRENT OF cursor
   std::vector<OrderByItem> order_by;
@@ -1862,9 +1891,9 @@ struct UpdateStatement {
   std::vector<ExprPtr> returning_into;  // RETURNING ... INTO :a, :b (Oracle)
   std::vector<std::string> options;     // OPTION (...) query hints (SQL Server)
   StmtPtr else_insert;                  // UPDATE ... ELSE INSERT ... (Teradata upsert)
-  DURURO_PARTS(with, modifiers, top, table, more_tables, assignments, output, from, where,
-               current_of, order_by, limit, returning_with, returning, returning_into, options,
-               else_insert)
+  DURURO_PARTS(with, modifiers, top, table, more_tables, assignments, output, from, from_before_set,
+               where, current_of, order_by, limit, returning_with, returning, returning_into,
+               options, else_insert)
 };
 
 struct DeleteStatement {
@@ -1885,8 +1914,10 @@ struct DeleteStatement {
   std::vector<ProjectionItem> returning;
   std::vector<ExprPtr> returning_into;  // RETURNING ... INTO :a, :b (Oracle)
   std::vector<std::string> options;     // OPTION (...) query hints (SQL Server)
+  bool all_rows = false;                // DELETE FROM t ALL (Teradata)
   DURURO_PARTS(with, modifiers, top, tables, from_keyword, from, output, using_, using_from, where,
-               current_of, order_by, limit, returning_with, returning, returning_into, options)
+               current_of, order_by, limit, returning_with, returning, returning_into, options,
+               all_rows)
 };
 
 enum class MergeActionKind : std::uint8_t {

@@ -555,6 +555,7 @@ constexpr DialectTraits duckdb() {
   t.slice_dash = true;
   t.limit_percent = true;
   t.lambda_keyword = true;
+  t.function_ordinality = true;
   return t;
 }
 
@@ -616,6 +617,7 @@ constexpr DialectTraits sqlite() {
   t.update_or_conflict = true;
   t.is_comparison = true;
   t.postfix_null_tests = true;
+  t.in_table_names = true;
   return t;
 }
 
@@ -801,6 +803,8 @@ constexpr DialectTraits teradata() {
   t.period_clauses = true;
   t.upsert_else_insert = true;
   t.merge_values = true;
+  t.teradata_dml = true;
+  t.time_series_grouping = true;
   t.nos_sources = true;
   t.dollar_words = true;
   t.reserved_words = kTeradataReserved;
@@ -854,6 +858,8 @@ constexpr DialectTraits clickhouse() {
   t.cast_call = true;
   t.in_without_parentheses = true;
   t.clickhouse_inserts = true;
+  t.expression_aliases = true;
+  t.keyword_columns = true;
   return t;
 }
 

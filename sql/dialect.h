@@ -223,11 +223,13 @@ struct DialectTraits {
   bool period_clauses = false;      // SELECT NORMALIZE ..., EXPAND ON ... (Teradata)
   bool upsert_else_insert = false;  // UPDATE ... ELSE INSERT ... (Teradata)
   bool merge_values = false;        // MERGE ... USING VALUES (...) AS s(a, b) (Teradata)
-  bool nos_sources = false;         // FROM (LOCATION = '/s3/...') AS d (Teradata)
-  bool partitioned_joins = false;   // t PARTITION BY (c) RIGHT OUTER JOIN u (Oracle)
-  bool returning_into = false;      // RETURNING a INTO :x (Oracle)
-  bool insert_exec = false;         // INSERT INTO t EXEC proc (SQL Server)
-  bool sounds_like = false;         // a SOUNDS LIKE b (MySQL)
+  // UPDATE t FROM u SET ... and DELETE FROM t ALL (Teradata)
+  bool teradata_dml = false;
+  bool nos_sources = false;        // FROM (LOCATION = '/s3/...') AS d (Teradata)
+  bool partitioned_joins = false;  // t PARTITION BY (c) RIGHT OUTER JOIN u (Oracle)
+  bool returning_into = false;     // RETURNING a INTO :x (Oracle)
+  bool insert_exec = false;        // INSERT INTO t EXEC proc (SQL Server)
+  bool sounds_like = false;        // a SOUNDS LIKE b (MySQL)
   // SQL Server data changes: TOP (n) after the verb, OUTPUT ... [INTO ...].
   bool dml_output = false;
   bool table_variables = false;       // @t where a table name stands
@@ -292,6 +294,14 @@ struct DialectTraits {
   // INSERT INTO FUNCTION f(...), INSERT ... SETTINGS k = v, INSERT ... FORMAT
   // name data (ClickHouse)
   bool clickhouse_inserts = false;
+  bool expression_aliases = false;  // f(x AS y), (a + 1 AS b) * 2 (ClickHouse)
+  // FROM, TO, ... name a column where no clause can start: SELECT from, to
+  // FROM t ORDER BY from (ClickHouse)
+  bool keyword_columns = false;
+  bool function_ordinality = false;  // FROM f(x) WITH ORDINALITY alone (DuckDB)
+  bool in_table_names = false;       // x IN t, x IN s.t, x IN f(1): a table's rows (SQLite)
+  // GROUP BY TIME (...) USING TIMECODE (c) FILL (v) (Teradata)
+  bool time_series_grouping = false;
   bool member_of = false;       // x MEMBER OF (json_array) (MySQL)
   bool next_value_for = false;  // NEXT VALUE FOR seq [OVER (ORDER BY ...)] (SQL Server)
   // OPENJSON(...) WITH (name type 'path' [AS JSON], ...) and OPENROWSET(BULK

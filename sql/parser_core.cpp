@@ -22,6 +22,7 @@ Parser::Parser(TokenList tokens, const ParserDialect& dialect)
   const std::size_t n = text.size();
   // ASCII alone, and where do lines start? One pass, sixteen bytes a step
   // where SSE2 is available. (The line starts serve ASCII texts only.)
+  line_starts_.reserve(n / 32 + 2);  // room for lines of 32 bytes on average
   line_starts_.push_back(0);
   unsigned high = 0;
   std::size_t k = 0;

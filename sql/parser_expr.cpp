@@ -711,9 +711,12 @@ class ExprGrammar {
 
   // After [NOT] IN.
   ExprPtr in_tail(ExprPtr left, bool negated, std::size_t start) {
-    if ((p_.traits().in_without_parentheses && !p_.peek_kind(TokenKind::LParen)) ||
+    const bool names_table =
+        p_.traits().in_table_names &&
+        (p_.peek_kind(TokenKind::Word) || p_.peek_kind(TokenKind::QuotedIdentifier));
+    if ((p_.traits().in_without_parentheses && !p_.peek_kind(TokenKind::LParen)) || names_table ||
         (p_.traits().in_unnest && p_.peek_word("UNNEST") && p_.peek_kind(TokenKind::LParen, 1))) {
-      // x IN t, x IN tuple(1, 2): one operand
+      // x IN t, x IN tuple(1, 2), x IN schema.t, x IN f(1), x IN UNNEST(a): one operand
       InList in;
       in.expr = std::move(left);
       in.negated = negated;
@@ -1317,10 +1320,14 @@ class ExprGrammar {
       ExprPtr first = expr();
       if (QueryPtr q = query_after(*first, mark))
         return make_expr(SubqueryExpression{std::move(q)}, p_.span_from(start));
+      first = maybe_aliased(std::move(first), mark);
       if (p_.consume_kind(TokenKind::Comma)) {
         TupleExpression tuple;
         tuple.items.push_back(std::move(first));
-        for (ExprPtr& e : expr_list()) tuple.items.push_back(std::move(e));
+        do {
+          const std::size_t item = p_.index();
+          tuple.items.push_back(maybe_aliased(expr(), item));
+        } while (p_.consume_kind(TokenKind::Comma));
         p_.expect_kind(TokenKind::RParen, ")");
         return make_expr(std::move(tuple), p_.span_from(start));
       }
@@ -1329,8 +1336,20 @@ class ExprGrammar {
     });
   }
 
+  // `e`, read from token `start`, followed by AS name where the dialect
+  // names values inside expressions.
+  ExprPtr maybe_aliased(ExprPtr e, std::size_t start) {
+    if (!p_.traits().expression_aliases || !p_.peek_keyword("AS")) return e;
+    p_.next();
+    AliasedExpression a;
+    a.expr = std::move(e);
+    a.alias = identifier();
+    return make_expr(std::move(a), p_.span_from(start));
+  }
+
   std::vector<ExprPtr> expr_list() {
     std::vector<ExprPtr> items;
+    items.reserve(4);
     do {
       items.push_back(expr());
     } while (p_.consume_kind(TokenKind::Comma));
@@ -1416,7 +1435,10 @@ class ExprGrammar {
     // Dispatch on the keyword id; a word that is no keyword names a column
     // or a function.
     const auto is = [&](Keyword k) { return t.keyword == k.id(); };
-    if (keyword_in(t, kNotAnExpression)) p_.fail_expected("an expression");
+    if (keyword_in(t, kNotAnExpression)) {
+      if (!keyword_column_follows()) p_.fail_expected("an expression");
+      return make_expr(PlainColumn{identifier()}, p_.span_from(start));
+    }
     if (is("NULL")) {
       p_.next();
       LiteralValue v;
@@ -1780,6 +1802,16 @@ class ExprGrammar {
   }
 
   // A column, a dotted column, or a call whose name is the dotted name.
+  // Whether the clause word at the cursor names a column: the dialect
+  // allows it and a comma, a closing parenthesis or the end follows, where
+  // no clause can go on.
+  bool keyword_column_follows() const {
+    if (!p_.traits().keyword_columns) return false;
+    const TokenKind k = p_.peek(1).kind;
+    return k == TokenKind::Comma || k == TokenKind::RParen || k == TokenKind::Semicolon ||
+           k == TokenKind::End;
+  }
+
   ExprPtr name_or_call() {
     const std::size_t start = p_.index();
     const TokenKind after = p_.peek(1).kind;
@@ -1828,6 +1860,7 @@ class ExprGrammar {
   // not an identifier.
   std::vector<SqlIdentifier> dotted_identifiers() {
     std::vector<SqlIdentifier> parts;
+    parts.reserve(2);  // most dotted names are qualified columns: one allocation
     parts.push_back(identifier());
     while (p_.peek_kind(TokenKind::Period) &&
            (p_.peek_kind(TokenKind::Word, 1) || p_.peek_kind(TokenKind::QuotedIdentifier, 1) ||
@@ -1903,6 +1936,7 @@ class ExprGrammar {
       a.quantifier = SetQuantifier::All;
     }
     if (!p_.peek_kind(TokenKind::RParen) && !at_argument_clause(form)) {
+      a.args.reserve(2);
       do {
         a.args.push_back(argument(form));
       } while (p_.consume_kind(TokenKind::Comma));
@@ -2092,7 +2126,8 @@ class ExprGrammar {
         return;
       }
     }
-    a.expr = expr();
+    const std::size_t start = p_.index();
+    a.expr = maybe_aliased(expr(), start);
   }
 
   // COLUMNS(* EXCLUDE (a)), COLUMNS(t.* REPLACE (...)): a star argument with
@@ -2282,6 +2317,7 @@ class ExprGrammar {
 
   std::vector<OrderByItem> order_by_list() {
     std::vector<OrderByItem> items;
+    items.reserve(2);
     do {
       OrderByItem item;
       item.expr = expr();

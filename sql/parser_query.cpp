@@ -503,7 +503,7 @@ class QueryGrammar {
       if (!s.qualify && p.traits().qualify && p.consume_keyword("QUALIFY"))
         s.qualify = p.parse_expr();
     }
-    if (p.traits().sample_clause && p.consume_keyword("SAMPLE")) s.sample = parse_expr_list(p);
+    if (p.traits().sample_clause && p.consume_keyword("SAMPLE")) sample_clause(s);
     if (p.traits().duck_samples && p.peek_keyword("USING") && p.peek_keyword("SAMPLE", 1)) {
       p.next();
       s.using_sample = table_sample();
@@ -514,6 +514,35 @@ class QueryGrammar {
 
   // EXPAND ON expr [AS] alias [BY interval | BY ANCHOR [PERIOD] name [AT time]]
   // [FOR period]
+  // After SAMPLE (Teradata): [WITH REPLACEMENT] [RANDOMIZED ALLOCATION],
+  // then n [, n ...] or WHEN c THEN n [, n ...] ... [ELSE n [, n ...]] END.
+  void sample_clause(SelectBlock& s) {
+    if (p.peek_keyword("WITH") && p.peek_word("REPLACEMENT", 1)) {
+      p.next();
+      p.next();
+      s.sample_options = "WITH REPLACEMENT";
+    }
+    if (p.peek_word("RANDOMIZED") && p.peek_word("ALLOCATION", 1)) {
+      p.next();
+      p.next();
+      if (!s.sample_options.empty()) s.sample_options += ' ';
+      s.sample_options += "RANDOMIZED ALLOCATION";
+    }
+    if (!p.consume_keyword("WHEN")) {
+      s.sample = parse_expr_list(p);
+      return;
+    }
+    do {
+      SampleWhen w;
+      w.condition = p.parse_expr();
+      p.expect_keyword("THEN");
+      w.amounts = parse_expr_list(p);
+      s.sample_when.push_back(std::move(w));
+    } while (p.consume_keyword("WHEN"));
+    if (p.consume_keyword("ELSE")) s.sample_else = parse_expr_list(p);
+    p.expect_keyword("END");
+  }
+
   ExpandOn expand_on() {
     p.next();
     p.next();
@@ -641,6 +670,7 @@ class QueryGrammar {
     } else if (p.consume_keyword("DISTINCT")) {
       g.quantifier = SetQuantifier::Distinct;
     }
+    g.items.reserve(4);
     do g.items.push_back(grouping_element());
     while (p.consume_kind(TokenKind::Comma));
     // WITH ROLLUP / WITH CUBE, and ClickHouse's WITH TOTALS after either.
@@ -655,7 +685,28 @@ class QueryGrammar {
     if (g.modifier.empty() && p.traits().grouping_sets_after && p.peek_keyword("GROUPING") &&
         p.peek_keyword("SETS", 1))
       g.sets_after.push_back(grouping_element());
+    if (p.traits().time_series_grouping) {
+      if (p.peek_keyword("USING") && p.peek_word("TIMECODE", 1) &&
+          p.peek_kind(TokenKind::LParen, 2)) {
+        p.next();
+        p.next();
+        g.timecode = parenthesized_expr();
+      }
+      if (p.peek_word("FILL") && p.peek_kind(TokenKind::LParen, 1)) {
+        p.next();
+        g.fill = parenthesized_expr();
+      }
+    }
     return g;
+  }
+
+  // ( expr ), the parentheses not kept.
+  ExprPtr parenthesized_expr() {
+    p.expect_kind(TokenKind::LParen, "(");
+    Parser::DepthGuard guard(p);
+    ExprPtr e = p.parse_expr();
+    p.expect_kind(TokenKind::RParen, ")");
+    return e;
   }
 
   GroupingElement grouping_element() {
@@ -1460,7 +1511,7 @@ class QueryGrammar {
       }
       t.name.parts_ = std::move(call->name.parts_);
       t.args = std::move(call->arguments);
-      if (p.traits().function_table_forms)
+      if (p.traits().function_table_forms || p.traits().function_ordinality)
         t.with_ordinality = p.consume_keywords({"WITH", "ORDINALITY"});
       if (p.traits().openjson_with && t.name.parts_.size() == 1 &&
           (ascii_iequals(t.name.parts_[0].text, "OPENJSON") ||
@@ -2199,15 +2250,19 @@ std::vector<Assignment> parse_assignments(Parser& p) {
 }
 
 // Whether a comma just read ends the list rather than separating two items:
-// FROM, a closing parenthesis or the end of the statement follows.
+// FROM (unless FROM is a column followed by another item), a closing
+// parenthesis or the end of the statement follows.
 static bool trailing_comma(const Parser& p) {
   return p.traits().trailing_commas &&
-         (p.peek_keyword("FROM") || p.peek_kind(TokenKind::RParen) ||
-          p.peek_kind(TokenKind::Semicolon) || p.peek_kind(TokenKind::End));
+         ((p.peek_keyword("FROM") &&
+           !(p.traits().keyword_columns && p.peek_kind(TokenKind::Comma, 1))) ||
+          p.peek_kind(TokenKind::RParen) || p.peek_kind(TokenKind::Semicolon) ||
+          p.peek_kind(TokenKind::End));
 }
 
 std::vector<ProjectionItem> parse_projection(Parser& p) {
   std::vector<ProjectionItem> items;
+  items.reserve(4);  // room for a typical select list at once
   do items.push_back(projection_item(p));
   while (p.consume_kind(TokenKind::Comma) && !trailing_comma(p));
   return items;
@@ -2219,6 +2274,7 @@ FromEntry parse_from_entry(Parser& p) {
 
 std::vector<FromEntry> parse_from_list(Parser& p) {
   std::vector<FromEntry> out;
+  out.reserve(4);
   do out.push_back(parse_from_entry(p));
   while (p.consume_kind(TokenKind::Comma));
   return out;

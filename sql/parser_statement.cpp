@@ -635,10 +635,14 @@ class StatementGrammar {
     if (p.traits().multi_table_update) {
       while (p.consume_kind(TokenKind::Comma)) u.more_tables.push_back(parse_from_entry(p));
     }
+    if (p.traits().teradata_dml && p.consume_keyword("FROM")) {
+      u.from = parse_from_list(p);
+      u.from_before_set = true;
+    }
     p.expect_keyword("SET");
     u.assignments = parse_assignments(p);
     u.output = output_clause();
-    if (p.consume_keyword("FROM")) u.from = parse_from_list(p);
+    if (!u.from_before_set && p.consume_keyword("FROM")) u.from = parse_from_list(p);
     u.current_of = current_of();
     if (!u.current_of && p.consume_keyword("WHERE")) u.where = p.parse_expr();
     if (p.traits().update_order_limit) {
@@ -743,6 +747,7 @@ class StatementGrammar {
       d.returning = parse_projection(p);
       d.returning_into = returning_into();
     }
+    if (p.traits().teradata_dml && !d.where) d.all_rows = p.consume_keyword("ALL");
     d.options = option_hints();
     return d;
   }

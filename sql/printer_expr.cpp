@@ -20,7 +20,7 @@ bool binds_as_primary(const SqlExpression& e) {
   return !(e.is<UnaryOperation>() || e.is<BinaryOperation>() || e.is<IsTest>() || e.is<InList>() ||
            e.is<InSubquery>() || e.is<Between>() || e.is<LikeTest>() ||
            e.is<QuantifiedComparison>() || e.is<AtTimeZone>() || e.is<LambdaExpression>() ||
-           e.is<TernaryExpression>());
+           e.is<TernaryExpression>() || e.is<AliasedExpression>());
 }
 
 std::string_view unary_text(UnaryOperator op) {
@@ -139,30 +139,44 @@ class Printer {
   // Walks the left spine of binary operations and parentheses in a loop, so
   // that a long left-deep chain costs no recursion per link.
   void expr(const SqlExpression& root) {
-    std::vector<const BinaryOperation*> pending;  // null: a closing parenthesis
+    // The links passed on the way down (null: a closing parenthesis); the
+    // first few in place, so that a short spine allocates nothing.
+    constexpr std::size_t kInPlace = 16;
+    const BinaryOperation* near[kInPlace];
+    std::vector<const BinaryOperation*> far;
+    std::size_t pending = 0;
+    const auto push = [&](const BinaryOperation* b) {
+      if (pending < kInPlace)
+        near[pending] = b;
+      else
+        far.push_back(b);
+      ++pending;
+    };
     const SqlExpression* e = &root;
     for (;;) {
       if (auto* b = e->as<BinaryOperation>(); b && b->left) {
-        pending.push_back(b);
+        push(b);
         e = b->left.get();
       } else if (auto* p = e->as<ParenExpression>(); p && p->inner) {
         out_ += '(';
-        pending.push_back(nullptr);
+        push(nullptr);
         e = p->inner.get();
       } else {
         break;
       }
     }
     with_stack_guard([&] { node(*e); });
-    for (auto it = pending.rbegin(); it != pending.rend(); ++it) {
-      if (!*it) {
+    while (pending > 0) {
+      --pending;
+      const BinaryOperation* b = pending < kInPlace ? near[pending] : far[pending - kInPlace];
+      if (!b) {
         out_ += ')';
         continue;
       }
       out_ += ' ';
-      out_ += infix_text((*it)->op);
+      out_ += infix_text(b->op);
       out_ += ' ';
-      child((*it)->right.get());
+      child(b->right.get());
     }
   }
 
@@ -1166,6 +1180,11 @@ class Printer {
     child(n.then_value.get());
     out_ += " : ";
     child(n.else_value.get());
+  }
+  void visit(const AliasedExpression& n) {
+    child(n.expr.get());
+    out_ += " AS ";
+    identifier(n.alias);
   }
   void visit(const TransformedColumns& n) {
     child(n.columns.get());

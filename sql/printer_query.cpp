@@ -702,9 +702,24 @@ class QueryPrinter {
       out_ += " QUALIFY ";
       expr(s.qualify);
     }
-    if (!s.sample.empty()) {
+    if (!s.sample.empty() || !s.sample_when.empty()) {
       out_ += " SAMPLE ";
+      if (!s.sample_options.empty()) {
+        out_ += s.sample_options;
+        out_ += ' ';
+      }
       exprs(s.sample);
+      for (const SampleWhen& w : s.sample_when) {
+        out_ += w.condition.get() == s.sample_when.front().condition.get() ? "WHEN " : " WHEN ";
+        expr(w.condition);
+        out_ += " THEN ";
+        exprs(w.amounts);
+      }
+      if (!s.sample_else.empty()) {
+        out_ += " ELSE ";
+        exprs(s.sample_else);
+      }
+      if (!s.sample_when.empty()) out_ += " END";
     }
     if (s.using_sample) {
       out_ += " USING";
@@ -799,6 +814,16 @@ class QueryPrinter {
     for (const GroupingElement& sets : g.sets_after) {
       out_ += ' ';
       grouping_element(sets);
+    }
+    if (g.timecode) {
+      out_ += " USING TIMECODE (";
+      expr(g.timecode);
+      out_ += ')';
+    }
+    if (g.fill) {
+      out_ += " FILL (";
+      expr(g.fill);
+      out_ += ')';
     }
   }
 
@@ -1528,10 +1553,14 @@ class QueryPrinter {
       out_ += ", ";
       from_entry(e);
     }
+    if (s.from_before_set) {
+      out_ += " FROM ";
+      from_list(s.from);
+    }
     out_ += " SET ";
     assignments(s.assignments);
     output(s.output);
-    if (!s.from.empty()) {
+    if (!s.from.empty() && !s.from_before_set) {
       out_ += " FROM ";
       from_list(s.from);
     }
@@ -1591,6 +1620,7 @@ class QueryPrinter {
     }
     returning(s.returning_with, s.returning);
     returning_into(s.returning_into);
+    if (s.all_rows) out_ += " ALL";
     hints(s.options);
   }
 

@@ -2,7 +2,8 @@
 //
 // Per-thread bookkeeping: to know how much stack is left, the guard needs the
 // bounds of the stack the thread is running on right now. They live in one
-// thread_local record. On first use on a thread it is filled from the
+// thread_local record (stack_detail::stack_room, read inline by
+// stack_is_low). On first use on a thread it is filled from the
 // thread's own stack (pthread_getattr_np, which for the main thread has to
 // read /proc/self/maps, hence the cache). While a step runs on a segment made
 // by run_on_new_segment, the record holds the segment's bounds; the previous
@@ -52,12 +53,19 @@ struct StackBounds {
   bool known() const { return high != 0; }
 };
 
-struct ThreadStack {
-  bool initialized = false;
-  StackBounds current;
-};
+using stack_detail::StackRoom;
 
-thread_local ThreadStack thread_stack;
+// The room of a stack with these bounds (none for unknown bounds, so that
+// every frame counts as low).
+void set_room(StackRoom& room, StackBounds bounds) {
+  if (!bounds.known()) {
+    room.red_line = 0;
+    room.high = 0;
+    return;
+  }
+  room.red_line = bounds.low + kStackRedZone;
+  room.high = bounds.high;
+}
 
 StackBounds read_thread_bounds() {
   pthread_attr_t attr;
@@ -71,10 +79,10 @@ StackBounds read_thread_bounds() {
   return {low, low + size};
 }
 
-ThreadStack& this_thread_stack() {
-  ThreadStack& t = thread_stack;
+StackRoom& this_thread_room() {
+  StackRoom& t = stack_detail::stack_room;
   if (!t.initialized) {
-    t.current = read_thread_bounds();
+    set_room(t, read_thread_bounds());
     t.initialized = true;
   }
   return t;
@@ -157,16 +165,21 @@ void segment_entry(unsigned int hi, unsigned int lo) {
 
 }  // namespace
 
-bool stack_is_low() {
-  const ThreadStack& t = this_thread_stack();
+namespace stack_detail {
+
+thread_local constinit StackRoom stack_room [[gnu::tls_model("initial-exec")]];
+
+bool stack_is_low_slow() {
+  const StackRoom& t = this_thread_room();
   const auto sp = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
-  if (!t.current.known() || sp <= t.current.low || sp > t.current.high) return true;
-  return sp - t.current.low < kStackRedZone;
+  return !(sp >= t.red_line && sp <= t.high);
 }
+
+}  // namespace stack_detail
 
 void run_on_new_segment(void (*fn)(void*), void* arg) {
   static_assert(sizeof(std::uintptr_t) == 8, "the segment entry splits a 64-bit pointer");
-  ThreadStack& t = this_thread_stack();
+  StackRoom& t = this_thread_room();
   Segment segment;
   SegmentCall call{fn, arg, nullptr, {}, {}};
   if (getcontext(&call.callee) != 0) throw std::bad_alloc();
@@ -177,8 +190,8 @@ void run_on_new_segment(void (*fn)(void*), void* arg) {
   makecontext(&call.callee, reinterpret_cast<void (*)()>(&segment_entry), 2,
               static_cast<unsigned int>(address >> 32), static_cast<unsigned int>(address));
 
-  const StackBounds saved = t.current;
-  t.current = segment.bounds();
+  const StackRoom saved = t;
+  set_room(t, segment.bounds());
 #ifdef DURURO_ASAN_FIBERS
   void* fake_stack = nullptr;
   __sanitizer_start_switch_fiber(&fake_stack, segment.bottom(), kStackSegmentSize);
@@ -187,7 +200,7 @@ void run_on_new_segment(void (*fn)(void*), void* arg) {
 #ifdef DURURO_ASAN_FIBERS
   __sanitizer_finish_switch_fiber(fake_stack, nullptr, nullptr);
 #endif
-  t.current = saved;
+  t = saved;
   if (rc != 0) throw std::bad_alloc();
   if (call.error) std::rethrow_exception(call.error);
 }

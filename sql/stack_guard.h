@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -15,8 +16,33 @@ namespace dururo::sql {
 inline constexpr std::size_t kStackRedZone = 128 * 1024;
 inline constexpr std::size_t kStackSegmentSize = 2 * 1024 * 1024;
 
+namespace stack_detail {
+
+// The guard's record of the stack the thread runs on: a frame at an address
+// in [red_line, high] has room. Zero until the thread's first check, and for
+// a stack whose bounds could not be read. The initial-exec model makes the
+// record one load away, also inside the Python module (a shared object),
+// where the general model would call __tls_get_addr at every check.
+struct StackRoom {
+  std::uintptr_t red_line = 0;  // lowest usable address + kStackRedZone
+  std::uintptr_t high = 0;      // one past the highest
+  bool initialized = false;
+};
+extern thread_local constinit StackRoom stack_room [[gnu::tls_model("initial-exec")]];
+
+// The check outside the recorded room: fills the record on first use.
+bool stack_is_low_slow();
+
+}  // namespace stack_detail
+
 // True when fewer than kStackRedZone bytes remain below the current frame.
-bool stack_is_low();
+inline bool stack_is_low() {
+  const auto sp = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  const stack_detail::StackRoom& room = stack_detail::stack_room;
+  if (sp >= room.red_line && sp <= room.high) [[likely]]
+    return false;
+  return stack_detail::stack_is_low_slow();
+}
 
 // Runs fn(arg) on a freshly allocated segment of kStackSegmentSize bytes and
 // returns when it has finished. Exceptions thrown by fn are carried across.

@@ -18,6 +18,16 @@ class VendorFormsTest(FormsChecks, unittest.TestCase):
                 "LOCKING ROW FOR ACCESS\nSEL (x + x) (FORMAT 'Z9.99') FROM t SAMPLE .25",
             ),
             (
+                "teradata",
+                "SEL a FROM t SAMPLE WHEN grad(x * x, x) > 1 THEN 0.5 ELSE 1 END",
+                "SEL a FROM t SAMPLE WHEN (x + x) > 1 THEN 0.5 ELSE 1 END",
+            ),
+            (
+                "clickhouse",
+                "SELECT arrayJoin([grad(x * x, x), 1] AS d) AS e FROM t",
+                "SELECT arrayJoin([(x + x), 1] AS d) AS e FROM t",
+            ),
+            (
                 "oracle",
                 "UPDATE t SET y = grad(x * x, x) RETURNING y INTO :v",
                 "UPDATE t SET y = (x + x) RETURNING y INTO :v",
@@ -41,6 +51,11 @@ class VendorFormsTest(FormsChecks, unittest.TestCase):
                 "postgres",
                 "SELECT grad(x, x) FROM t WHERE a SOUNDS LIKE b",
                 "Expected: end of statement, found: SOUNDS at Line: 1, Column: 34",
+            ),
+            (
+                "postgres",
+                "SELECT f(grad(x, x) AS d) FROM t",
+                "Expected: ), found: AS at Line: 1, Column: 21",
             ),
             (
                 "oracle",

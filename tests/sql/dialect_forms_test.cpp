@@ -152,6 +152,7 @@ TEST(OtherDialectForms, RoundTrip) {
       {"sqlite", "UPDATE OR IGNORE t SET a = a + 1 WHERE b > 0 ORDER BY a LIMIT 10"},
       {"sqlite", "SELECT a FROM t INDEXED BY idx WHERE b IS NOT c AND d ISNULL AND e NOT NULL"},
       {"sqlite", "SELECT a FROM t NOT INDEXED JOIN u ON t.a IS u.a WHERE b NOTNULL"},
+      {"sqlite", "SELECT a FROM t WHERE a IN ids AND b NOT IN main.ids OR c IN json_each('[1]')"},
       {"redshift", "SELECT APPROXIMATE COUNT(DISTINCT pricepaid) FROM sales"},
       {"redshift", "SELECT index, element FROM bar AS b, b.data.scalar_array AS element AT index"},
       {"ansi", "SELECT id FROM a UNION CORRESPONDING SELECT id FROM b"},
@@ -204,6 +205,8 @@ TEST(DialectForms, RefusedWithAPosition) {
        "Expected: end of statement, found: DELETE at Line: 1, Column: 17"},
       {"sqlite", "SELECT a FROM t INNER HASH JOIN u ON t.a = u.a",
        "Expected: end of statement, found: INNER at Line: 1, Column: 17"},
+      {"mysql", "SELECT a FROM t WHERE a IN ids", "Expected: (, found: ids at Line: 1, Column: 28"},
+      {"sqlite", "SELECT a FROM t WHERE a IN 1", "Expected: (, found: 1 at Line: 1, Column: 28"},
       // Malformed forms.
       {"mysql", "SELECT MATCH (a) AGAINST ('x' IN FOO MODE)",
        "Expected: NATURAL LANGUAGE MODE or BOOLEAN MODE, found: FOO at Line: 1, Column: 34"},

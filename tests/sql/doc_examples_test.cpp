@@ -37,17 +37,17 @@ const std::map<std::string, int, std::less<>> kFloors = {
     {"ansi", 92},
     {"snowflake", 110},
     {"oracle", 40},
-    {"duckdb", 162},
+    {"duckdb", 163},
     {"mysql", 141},
-    {"sqlite", 105},
+    {"sqlite", 106},
     {"bigquery", 125},
     {"redshift", 125},
     {"hive", 61},
     {"spark", 94},
     {"databricks", 43},
     {"mssql", 131},
-    {"teradata", 30},
-    {"clickhouse", 104},
+    {"teradata", 35},
+    {"clickhouse", 110},
     // clang-format on
 };
 

@@ -482,6 +482,7 @@ TEST(DuckDbForms, RoundTrip) {
   expect_parsed_forms({
       // Samples
       {"duckdb", "SELECT * FROM addresses USING SAMPLE 1%"},
+      {"duckdb", "SELECT * FROM read_csv('test.csv') WITH ORDINALITY AS t(a, b, n)"},
       {"duckdb", "SELECT * FROM addresses USING SAMPLE 1% (bernoulli)"},
       {"duckdb", "SELECT * FROM (SELECT * FROM addresses) USING SAMPLE 10 ROWS"},
       {"duckdb", "SELECT * FROM tbl USING SAMPLE 20% (system, 377)"},
@@ -555,6 +556,8 @@ TEST(DuckDbForms, RoundTrip) {
 
 TEST(DuckDbForms, RefusedWithAPosition) {
   expect_refused({
+      {"sqlite", "SELECT * FROM f(1) WITH ORDINALITY",
+       "Expected: end of statement, found: WITH at Line: 1, Column: 20"},
       {"postgres", "SELECT * FROM t USING SAMPLE 10%",
        "Expected: end of statement, found: USING at Line: 1, Column: 17"},
       {"postgres", "SELECT * FROM t TABLESAMPLE 10%",
@@ -628,6 +631,13 @@ TEST(ClickHouseForms, RoundTrip) {
       {"clickhouse", "INSERT INTO t SETTINGS async_insert = 1 VALUES (1)"},
       {"clickhouse", "INSERT INTO t (a, b) FORMAT JSONEachRow {\"a\": 1, \"b\": 2}"},
       {"clickhouse", "INSERT INTO t FORMAT CSV"},
+      // Names given inside expressions, clause words as column names
+      {"clickhouse", "SELECT arrayJoin([1, 2, 3] AS src) AS dst, 'Hello', src"},
+      {"clickhouse", "SELECT (a + 1 AS b) * 2, b, (1 AS x, 2 AS `y z`) FROM t"},
+      {"clickhouse", "SELECT toTypeName(toLowCardinality('') AS val), CAST(val, 'String')"},
+      {"clickhouse", "SELECT from, to, label, [tuple(g.from, g.to)] FROM graph AS g ORDER BY from"},
+      {"clickhouse", "SELECT count(from) FROM t GROUP BY to"},
+      {"clickhouse", "SELECT id, from, to FROM t"},
       // EXPLAIN kinds
       {"clickhouse", "EXPLAIN SYNTAX SELECT 1"},
       {"clickhouse", "EXPLAIN PLAN indexes = 1, actions = 1 SELECT a FROM t"},
@@ -662,6 +672,14 @@ TEST(ClickHouseForms, RefusedWithAPosition) {
        "22"},
       {"clickhouse", "INSERT INTO FUNCTION f SELECT 1",
        "Expected: a table function, found: f at Line: 1, Column: 22"},
+      {"postgres", "SELECT f(x AS y)", "Expected: ), found: AS at Line: 1, Column: 12"},
+      {"postgres", "SELECT (a AS b) FROM t", "Expected: ), found: AS at Line: 1, Column: 11"},
+      {"postgres", "SELECT from, to FROM t",
+       "Expected: an expression, found: from at Line: 1, Column: 8"},
+      {"clickhouse", "SELECT f(x AS 1)",
+       "Expected: an identifier, found: 1 at Line: 1, Column: 15"},
+      {"clickhouse", "SELECT from FROM t",
+       "Expected: an expression, found: from at Line: 1, Column: 8"},
       {"clickhouse", "INSERT INTO t FORMAT CSV grad(x, x)",
        "grad/jvp markers are not supported inside the data of an INSERT at Line: 1, Column: 26"},
   });

@@ -86,6 +86,23 @@ TEST(TeradataForms, RoundTrip) {
        "SELECT * FROM (LOCATION = '/s3/td-usgs-public.s3.amazonaws.com/CSVDATA/' RETURNTYPE = "
        "'NOSREAD_SCHEMA') AS d"},
       {"teradata", "SELECT TOP 10 $TD_TIMECODE_RANGE, begin($TD_TIMECODE_RANGE) FROM trip"},
+      // Samples by condition, with replacement
+      {"teradata",
+       "SELECT emp_no FROM employee SAMPLE WHEN job_title = 'MANAGER' THEN 1 WHEN salary < 2500 "
+       "THEN 0.2, 0.1 ELSE 1 END"},
+      {"teradata", "SELECT a FROM t SAMPLE WITH REPLACEMENT RANDOMIZED ALLOCATION 10, 20"},
+      {"teradata", "SELECT a FROM t SAMPLE WHEN a > 1 THEN 5 END ORDER BY a"},
+      // Time series grouping
+      {"teradata",
+       "SELECT $TD_TIMECODE_RANGE, SUM(n) FROM trip GROUP BY TIME (MINUTES(15) AND vendor_id) "
+       "USING TIMECODE (pickup) FILL (PREVIOUS) ORDER BY 1"},
+      {"teradata", "SELECT SUM(n) FROM trip GROUP BY TIME(HOURS(1)) USING TIMECODE(pickup)"},
+      // UPDATE with its FROM before SET, DELETE ... ALL
+      {"teradata",
+       "UPDATE e FROM employee AS e, department AS d SET salary = salary * 1.05 WHERE "
+       "e.dept = d.dept AND d.name = 'Sales'"},
+      {"teradata", "DELETE FROM employee ALL"},
+      {"teradata", "DEL employee ALL"},
   });
 }
 
@@ -144,11 +161,21 @@ TEST(VendorForms, RefusedWithAPosition) {
        "15"},
       {"oracle", "UPDATE t SET a = 1 WHERE b = 2 ELSE INSERT INTO t VALUES (1)",
        "Expected: end of statement, found: ELSE at Line: 1, Column: 32"},
+      {"postgres", "UPDATE t FROM u SET a = 1",
+       "Expected: SET, found: FROM at Line: 1, Column: 10"},
+      {"mysql", "SELECT a FROM t SAMPLE WHEN a > 1 THEN 5 END",
+       "Expected: end of statement, found: WHEN at Line: 1, Column: 24"},
+      {"postgres", "SELECT a FROM t GROUP BY a USING TIMECODE (b)",
+       "Expected: end of statement, found: USING at Line: 1, Column: 28"},
       // Malformed forms.
       {"teradata", "SELECT * FROM t EXPAND ON p BY INTERVAL '1' DAY",
        "Expected: an alias for the expanded column, found: BY at Line: 1, Column: 29"},
       {"teradata", "SELECT (b - a) DAY(x) FROM t",
        "Expected: a precision, found: x at Line: 1, Column: 20"},
+      {"teradata", "SELECT a FROM t SAMPLE WHEN a > 1 THEN 5",
+       "Expected: END, found: EOF at Line: 1, Column: 41"},
+      {"teradata", "DELETE FROM t WHERE a = 1 ALL",
+       "Expected: end of statement, found: ALL at Line: 1, Column: 27"},
       {"oracle", "SELECT * FROM a t PARTITION BY (x) WHERE 1 = 1",
        "Expected: an outer join after PARTITION BY, found: PARTITION at Line: 1, Column: 19"},
   });

@@ -77,6 +77,14 @@ TEST(RewriteQueryForms, PipeStepsPublishComputedNames) {
       rewrite_or_error("SELECT grad(exp(2)(x), x) FROM t", IdentifierRule::FoldLower, "clickhouse")
           .find("this expression cannot be differentiated: `exp(2)(x)`"),
       std::string::npos);
+  // So is a value named inside an expression, wherever the name is used.
+  for (std::string_view sql : {"SELECT f(x * x AS y), grad(y * x, x) FROM t",
+                               "SELECT grad(y * x, x) FROM (SELECT (x * x AS y), x FROM t)"}) {
+    EXPECT_NE(rewrite_or_error(sql, IdentifierRule::FoldLower, "clickhouse")
+                  .find("grad does not see through the projection boundary"),
+              std::string::npos)
+        << sql;
+  }
   // A value named in ClickHouse's WITH is computed too.
   EXPECT_NE(rewrite_or_error("WITH x * x AS y SELECT grad(y * x, x) FROM t",
                              IdentifierRule::FoldLower, "clickhouse")
@@ -112,6 +120,8 @@ TEST(RewriteQueryForms, MarkersInsideDuckDbAndClickHouseFormsAreRewrittenInPlace
        "FILL INTERPOLATE (y AS (x + x))"},
       {"clickhouse", "SELECT CAST(grad(x * x, x), 'Float64') FROM t WHERE x IN tuple(grad(x, x))",
        "SELECT CAST((x + x), 'Float64') FROM t WHERE x IN tuple((1.0))"},
+      {"clickhouse", "SELECT f(grad(x * x, x) AS d), (jvp(x, x, 2) AS e) * 2, from, to FROM t",
+       "SELECT f((x + x) AS d), ((2) AS e) * 2, from, to FROM t"},
       {"clickhouse", "INSERT INTO FUNCTION file('f.csv') SELECT grad(x * x, x) FROM t",
        "INSERT INTO FUNCTION file('f.csv') SELECT (x + x) FROM t"},
       {"duckdb", "SELECT list_transform(l, lambda v: v * grad(x * x, x)) FROM t LIMIT 10%",

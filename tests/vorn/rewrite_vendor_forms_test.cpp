@@ -29,6 +29,13 @@ TEST(RewriteVendorForms, MarkersInsideEachFormAreRewrittenInPlace) {
        "VALUES (jvp(x * x, x, 2))",
        "USING (k INTEGER) UPDATE t SET y = (x + x) WHERE k = :k ELSE INSERT INTO t (y) "
        "VALUES ((2 * x + x * 2))"},
+      {"teradata", "SELECT a FROM t SAMPLE WHEN grad(x * x, x) > 1 THEN 0.5 END",
+       "SELECT a FROM t SAMPLE WHEN (x + x) > 1 THEN 0.5 END"},
+      {"teradata",
+       "SELECT SUM(n) FROM t GROUP BY TIME (MINUTES(15)) USING TIMECODE (grad(x * x, x))",
+       "SELECT SUM(n) FROM t GROUP BY TIME (MINUTES(15)) USING TIMECODE ((x + x))"},
+      {"teradata", "UPDATE t FROM u SET y = grad(x * x, x) WHERE t.k = u.k",
+       "UPDATE t FROM u SET y = (x + x) WHERE t.k = u.k"},
       {"teradata", "SELECT grad(x * x, x) FROM (LOCATION = '/s3/b/' AUTHORIZATION = 'a') AS d",
        "SELECT (x + x) FROM (LOCATION = '/s3/b/' AUTHORIZATION = 'a') AS d"},
       {"oracle", "SELECT grad(x * x, x) FROM t PARTITION BY (t.k) RIGHT OUTER JOIN u ON t.k = u.k",

@@ -4,6 +4,7 @@
 #include <variant>
 #include <vector>
 
+#include "sql/tree.h"
 #include "vorn/colref.h"
 
 namespace dururo::vorn {
@@ -238,6 +239,18 @@ void collect_scope_aliases(const sql::QueryExpression& query,
 
 void collect_statement_aliases(const sql::SqlStatement& statement, ScopeAliases& aliases) {
   run({Pending{nullptr, nullptr, &statement, std::nullopt}}, aliases);
+  // A name given inside an expression, f(x * x AS y), stands for its value
+  // anywhere in the statement.
+  struct InnerNames : sql::SyntaxWalker<bool> {
+    ScopeAliases* aliases;
+    sql::WalkControl<bool> enter_expression(const sql::SqlExpression& e) override {
+      if (const auto* named = e.as<sql::AliasedExpression>())
+        add_computed(named->alias, named->expr, std::nullopt, *aliases);
+      return sql::WalkControl<bool>::proceed();
+    }
+  } inner;
+  inner.aliases = &aliases;
+  (void)sql::walk_tree(statement, inner);
 }
 
 void collect_body_aliases(const sql::QueryBody& body, const std::optional<std::string>& scope,
